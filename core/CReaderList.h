@@ -17,6 +17,8 @@
 #include <new>
 #include <utility>
 
+#include "core/ReadAhead.h"
+
 class CCell;
 class CMapObject;
 class CReferenceNode;
@@ -53,6 +55,13 @@ class CReaderList {
   // keeps it; the list never reads it.
   CReferenceNode* NodeOf(const_iterator at) const { return Nodes()[at - m_pEntries]; }
   void SetNodeOf(const_iterator at, CReferenceNode* node) { Nodes()[at - m_pEntries] = node; }
+
+  // Brings the first readers and their nodes into the cache.
+  void ReadAhead() const {
+    if (m_pEntries == nullptr) return;
+    read_ahead::ForRead(m_pEntries);
+    read_ahead::ForRead(Nodes());
+  }
 
   // Adds the reader in its place; a reader listed already is kept as it
   // is and false answered. Running out of memory leaves the list as it was.

@@ -622,11 +622,18 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   stack.clear();
   // Each dependent costs a miss on its cell and one on its node, which its
   // entry names; the two are independent, and so are the dependents of
-  // one list. A few dependents ahead, both are brought in.
+  // one list. A few dependents ahead, both are brought in; nearer, the
+  // readers of a node the walk will enter, once the node is there.
   constexpr std::ptrdiff_t kAhead = 6;
+  constexpr std::ptrdiff_t kListAhead = 3;
   const auto readAhead = [](const CReferenceNode::ReaderMap& dependents, CReferenceNode::ReaderMap::const_iterator at) {
     at->first->ReadAheadState();
     if (const CReferenceNode* node = dependents.NodeOf(at)) read_ahead::ForRead(&node->m_Queued);
+  };
+  const auto readAheadList = [](const CReferenceNode::ReaderMap& dependents,
+                                CReferenceNode::ReaderMap::const_iterator at) {
+    const CReferenceNode* node = dependents.NodeOf(at);
+    if (node != nullptr && !node->m_Queued) node->m_Dependents.ReadAhead();
   };
   auto walk = [&](CReferenceNode* node) {
     const CReferenceNode::ReaderMap& dependents = node->m_Dependents;
@@ -654,7 +661,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
       stack.pop_back();
       continue;
     }
-    if (dependents.end() - frame.next > kAhead) readAhead(dependents, frame.next + kAhead);
+    const std::ptrdiff_t left = dependents.end() - frame.next;
+    if (left > kAhead) readAhead(dependents, frame.next + kAhead);
+    if (left > kListAhead) readAheadList(dependents, frame.next + kListAhead);
     const auto at = frame.next++;
     CCell* dependent = at->first;
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
