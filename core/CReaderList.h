@@ -77,7 +77,9 @@ class CReaderList {
                 CReferenceNode* node = nullptr) {
     if (m_Size == m_Capacity) {
       // Short lists grow by one or two entries at a time: most stay short.
-      const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity * 2;
+      // Longer ones grow by half again, as a map holds over a million
+      // entries and each carries its cell's node as well.
+      const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity + m_Capacity / 2;
       auto* grown = static_cast<value_type*>(memory->allocate(BlockBytes(capacity), alignof(value_type)));
       auto* grownNodes = reinterpret_cast<CReferenceNode**>(grown + capacity);
       if (m_Size != 0) {
