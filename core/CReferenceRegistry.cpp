@@ -53,6 +53,8 @@ void DropFromPoolList(Map& lists, const Key* key, Value value, std::pmr::memory_
 bool g_CheckedAgainstWalk = false;
 long g_CheckedListings = 0;
 long g_MismatchedListings = 0;
+long g_CheckedReaderNodes = 0;
+long g_MismatchedReaderNodes = 0;
 
 }  // namespace
 
@@ -64,9 +66,13 @@ const CReferenceNode::ReaderMap& CReferenceNode::GetPassiveReaders() const {
 void CReferenceRegistry::SetCheckedAgainstWalk(bool checked) { g_CheckedAgainstWalk = checked; }
 long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
+long CReferenceRegistry::CheckedReaderNodeAnswers() { return g_CheckedReaderNodes; }
+long CReferenceRegistry::MismatchedReaderNodeAnswers() { return g_MismatchedReaderNodes; }
 void CReferenceRegistry::ResetCheckCounts() {
   g_CheckedListings = 0;
   g_MismatchedListings = 0;
+  g_CheckedReaderNodes = 0;
+  g_MismatchedReaderNodes = 0;
 }
 
 CReferenceRegistry::CReferenceRegistry() = default;
@@ -112,6 +118,11 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
     if (sources[i].cell == nullptr) continue;
     bool made = false;
     CReferenceNode* node = NodeFor(sources[i].cell, sources[i].object, made);
+    // A formula that reads its own cell makes the reader's node.
+    if (made && node->m_pCell == dependent) {
+      lists.readerNodeKnown = true;
+      lists.readerNode = node;
+    }
     if (!made) {
       AddReader(node, passive, dependent, dependentObject, &lists);
     } else {
@@ -175,7 +186,20 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
     throw;
   }
   cell->AddKindMarks(CellReferenced);
+  SetReaderNode(cell, node);
   return node;
+}
+
+void CReferenceRegistry::SetReaderNode(CCell* cell, CReferenceNode* node) {
+  const auto* sources = m_Sources.Find(cell);
+  if (sources == nullptr) return;
+  for (CReferenceNode* source : *sources) {
+    for (CReferenceNode::ReaderMap* readers : {&source->m_Dependents, source->m_pPassiveReaders}) {
+      if (readers == nullptr) continue;
+      const auto entry = readers->find(cell);
+      if (entry != readers->end()) readers->SetNodeOf(entry, node);
+    }
+  }
 }
 
 void CReferenceRegistry::DeleteNode(CReferenceNode* node) {
@@ -251,11 +275,21 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
       }
     }
   }
+  CReferenceNode* readerNode = nullptr;
+  if (lists != nullptr && lists->readerNodeKnown) {
+    readerNode = lists->readerNode;
+  } else if (cell->MayHaveNode()) {
+    readerNode = m_Nodes.Find(cell);
+    if (lists != nullptr) {
+      lists->readerNodeKnown = true;
+      lists->readerNode = readerNode;
+    }
+  }
   // The object notes the cell once, however many nodes the cell reads.
   bool noted = true;
   if (object != nullptr) noted = lists != nullptr && lists->notedKnown ? lists->noted : ReadsThrough(cell, object);
   try {
-    readers.InsertAt(&m_Pool, place, cell, object);
+    readers.InsertAt(&m_Pool, place, cell, object, readerNode);
     try {
       if (!noted && lists == nullptr) {
         NoteReader(object, cell);
@@ -379,6 +413,7 @@ void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
 
 void CReferenceRegistry::EraseNode(CReferenceNode* node) {
   m_Nodes.Erase(node->m_pCell);
+  SetReaderNode(node->m_pCell, nullptr);
   Unqueue(node);
   m_IdleNodes.erase(node);
   DropOwnerNote(node);
@@ -531,6 +566,12 @@ void CReferenceRegistry::ClearBatchLists() {
 }
 
 void CReferenceRegistry::BeginBatch() {
+  // Every edit, undo and read of a map starts batches: the reader entries
+  // are checked against the table at each.
+  if (g_CheckedAgainstWalk) {
+    ++g_CheckedReaderNodes;
+    if (!ReaderNodesAgree()) ++g_MismatchedReaderNodes;
+  }
   if (m_DrainDepth > 0) return;
   ClearBatchLists();
 }
@@ -579,20 +620,20 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   // The walk calls out to nothing, so one stack serves every walk.
   std::vector<QueueFrame>& stack = m_QueueStack;
   stack.clear();
-  // Each dependent costs a miss on its cell, one on its node's slot and one
-  // on its node, each waiting for the one before; the dependents of one
-  // list are independent of each other. A few dependents ahead, their
-  // cells and slots are brought in; nearer, the nodes of those that have
-  // one.
-  constexpr std::ptrdiff_t kCellAhead = 8;
-  constexpr std::ptrdiff_t kNodeAhead = 4;
-  const auto readAheadCell = [this](const CCell* dependent) {
-    dependent->ReadAheadState();
-    m_Nodes.ReadAhead(dependent);
+  // Each dependent costs a miss on its cell and one on its node, which its
+  // entry names; the two are independent, and so are the dependents of
+  // one list. A few dependents ahead, both are brought in; nearer, the
+  // readers of a node the walk will enter, once the node is there.
+  constexpr std::ptrdiff_t kAhead = 6;
+  constexpr std::ptrdiff_t kListAhead = 3;
+  const auto readAhead = [](const CReferenceNode::ReaderMap& dependents, CReferenceNode::ReaderMap::const_iterator at) {
+    at->first->ReadAheadState();
+    if (const CReferenceNode* node = dependents.NodeOf(at)) read_ahead::ForRead(&node->m_Queued);
   };
-  const auto readAheadNode = [this](CCell* dependent) {
-    if (!dependent->MayHaveNode()) return;
-    if (const CReferenceNode* node = FindNode(dependent)) read_ahead::ForRead(&node->m_Queued);
+  const auto readAheadList = [](const CReferenceNode::ReaderMap& dependents,
+                                CReferenceNode::ReaderMap::const_iterator at) {
+    const CReferenceNode* node = dependents.NodeOf(at);
+    if (node != nullptr && !node->m_Queued) node->m_Dependents.ReadAhead();
   };
   auto walk = [&](CReferenceNode* node) {
     const CReferenceNode::ReaderMap& dependents = node->m_Dependents;
@@ -600,8 +641,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     // The first ones at once: their misses overlap, where the loop would
     // take them one after another.
     const std::ptrdiff_t size = dependents.end() - dependents.begin();
-    for (std::ptrdiff_t i = 0; i < std::min(size, kCellAhead); ++i) readAheadCell(dependents.begin()[i].first);
-    for (std::ptrdiff_t i = 0; i < std::min(size, kNodeAhead); ++i) readAheadNode(dependents.begin()[i].first);
+    for (std::ptrdiff_t i = 0; i < std::min(size, kAhead); ++i) readAhead(dependents, dependents.begin() + i);
   };
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
@@ -616,18 +656,19 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     enter(start);
   while (!stack.empty()) {
     QueueFrame& frame = stack.back();
-    if (frame.next == frame.node->m_Dependents.end()) {
+    const CReferenceNode::ReaderMap& dependents = frame.node->m_Dependents;
+    if (frame.next == dependents.end()) {
       stack.pop_back();
       continue;
     }
-    const std::ptrdiff_t left = frame.node->m_Dependents.end() - frame.next;
-    if (left > kCellAhead) readAheadCell(frame.next[kCellAhead].first);
-    if (left > kNodeAhead) readAheadNode(frame.next[kNodeAhead].first);
-    CCell* dependent = frame.next->first;
-    ++frame.next;
+    const std::ptrdiff_t left = dependents.end() - frame.next;
+    if (left > kAhead) readAhead(dependents, frame.next + kAhead);
+    if (left > kListAhead) readAheadList(dependents, frame.next + kListAhead);
+    const auto at = frame.next++;
+    CCell* dependent = at->first;
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
-    CReferenceNode* node = dependent->MayHaveNode() ? FindNode(dependent) : nullptr;
+    CReferenceNode* node = dependents.NodeOf(at);
     if (node == nullptr) continue;
     if (!node->m_Queued)
       enter(node);
@@ -646,12 +687,13 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
   while (!pending.empty()) {
     CReferenceNode* node = pending.back();
     pending.pop_back();
-    for (const auto& entry : node->m_Dependents) {
-      CCell* dependent = entry.first;
+    const CReferenceNode::ReaderMap& dependents = node->m_Dependents;
+    for (auto entry = dependents.begin(); entry != dependents.end(); ++entry) {
+      CCell* dependent = entry->first;
       if (!dependent->HasState(CellEvaluated) || IsRecalculated(dependent)) continue;
       dependent->ClearStateBits(CellEvaluated);
       dependent->NoteInputChange();
-      CReferenceNode* reader = dependent->MayHaveNode() ? FindNode(dependent) : nullptr;
+      CReferenceNode* reader = dependents.NodeOf(entry);
       if (reader == nullptr) continue;
       if (!reader->m_Queued) {
         Enqueue(reader);
@@ -1038,6 +1080,7 @@ bool CReferenceRegistry::IndexesAgreeWithNodes() const {
     for (CCell* cell : readers) sourcesWalked.emplace(cell, node);
   }
   readsWalked.insert(readsOnce.begin(), readsOnce.end());
+  if (!ReaderNodesAgree()) return false;
   bool noneEmpty = true;
   m_NodesOf.ForEach([&](const CMapObject* object, const CPoolList<CReferenceNode*>& list) {
     if (list.empty()) noneEmpty = false;
@@ -1062,6 +1105,16 @@ bool CReferenceRegistry::IndexesAgreeWithNodes() const {
     if (m_ReaderCellsOf.Find(object) != &list) noneEmpty = false;
   });
   return noneEmpty && ownersWalked == ownersIndexed && readsWalked == readsIndexed && sourcesWalked == sourcesIndexed;
+}
+
+bool CReferenceRegistry::ReaderNodesAgree() const {
+  bool agree = true;
+  m_Nodes.ForEach([&](const CCell*, const CReferenceNode* node) {
+    for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->GetPassiveReaders()})
+      for (auto entry = readers->begin(); entry != readers->end(); ++entry)
+        if (readers->NodeOf(entry) != m_Nodes.Find(entry->first)) agree = false;
+  });
+  return agree;
 }
 
 void CReferenceRegistry::CheckListingAgainstWalk(CMapObject* connector) const {

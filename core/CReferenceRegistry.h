@@ -181,8 +181,9 @@ class CReferenceRegistry {
 
   // With the check on, every registry holds the index of the entries that
   // list each connector against a walk of every entry whenever it uses it,
-  // and counts the answers that differ; for tests that drive the map's own
-  // commands.
+  // and the node each reader entry names against the table of nodes at the
+  // start of each batch, and counts the answers that differ; for tests
+  // that drive the map's own commands.
   // Whether the indexes over the nodes (each cell's node, the nodes of
   // each object, the cells each object reads through, the nodes holding
   // each reader) agree with a walk of every node; for tests.
@@ -190,6 +191,8 @@ class CReferenceRegistry {
   static void SetCheckedAgainstWalk(bool checked);
   static long CheckedAnswers();
   static long MismatchedAnswers();
+  static long CheckedReaderNodeAnswers();
+  static long MismatchedReaderNodeAnswers();
   static void ResetCheckCounts();
 
  private:
@@ -229,6 +232,9 @@ class CReferenceRegistry {
     // stays so for the rest of the cells the formula reads.
     bool notedKnown = false;
     bool noted = false;
+    // The reader cell's own node, once looked up.
+    bool readerNodeKnown = false;
+    CReferenceNode* readerNode = nullptr;
     // The cells the formula reads, at most: the room a reader new to the
     // graph gets for its sources at once.
     std::size_t sourceCount = 0;
@@ -239,6 +245,9 @@ class CReferenceRegistry {
   CReferenceNode* NodeFor(CCell* cell, CMapObject* owner, bool& made);
   // Deletes a node that is no longer listed anywhere.
   void DeleteNode(CReferenceNode* node);
+  // Every reader entry of cell learns that its node is now node (or none),
+  // so that a walk over readers finds their nodes without a lookup.
+  void SetReaderNode(CCell* cell, CReferenceNode* node);
   void DropFromSources(CReferenceNode* node, CCell* cell);
   void ForgetReader(CReferenceNode* node, CCell* cell);
   // cells holds each cell once.
@@ -252,6 +261,8 @@ class CReferenceRegistry {
   void ListConnector(CConnectionEntry* entry, CMapObject* connector);
   void UnlistConnectorAt(CConnectionEntry* entry, int index);
   void CheckListingAgainstWalk(CMapObject* connector) const;
+  // Whether every reader entry names the node the table holds for its cell.
+  bool ReaderNodesAgree() const;
   // Deletes the target's entry when it is still the one listed.
   void DeleteEntryOf(CMapObject* target, CConnectionEntry* entry);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;

@@ -674,10 +674,25 @@ TEST_F(ReferenceRegistryTest, ForgottenObjectsLeaveNothingBehind) {
 }
 
 // Every operation that adds or drops a reader keeps the index from each
-// reader to its sources equal to what a walk of the whole graph finds; a
-// forgotten object, deleted afterwards, leaves no node behind in it.
+// reader to its sources, and the node each reader entry names, equal to
+// what a walk of the whole graph finds; a forgotten object, deleted
+// afterwards, leaves no node behind in it.
 TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
-  enum Op { Reg, Passive, Copy, AddSame, Remove, Unreg, UnregPair, DropCell, DropInvalidating, Clear, CreateEmpty };
+  enum Op {
+    Reg,
+    Passive,
+    Copy,
+    AddSame,
+    Remove,
+    Unreg,
+    UnregPair,
+    DropCell,
+    DropInvalidating,
+    Clear,
+    CreateEmpty,
+    // b's formula reads a, b itself and a + 2 at once.
+    ReadsItself,
+  };
   struct Step {
     Op op;
     int a;
@@ -706,6 +721,11 @@ TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
        false},
       {"forget an object that reads", {{Reg, 0, 8}, {Passive, 0, 9}, {Reg, 0, 1}, {Reg, 2, 10}}, true},
       {"forget an object that is read", {{Reg, 8, 0}, {Passive, 9, 1}, {Reg, 10, 11}, {Reg, 8, 2}}, true},
+      {"a reader gains a node and loses it", {{Reg, 0, 1}, {Passive, 2, 1}, {Reg, 1, 3}, {Unreg, 3, 0}, {Reg, 1, 4}},
+       false},
+      {"a formula reading its own cell", {{ReadsItself, 0, 1}, {Reg, 1, 5}, {DropCell, 1, 0}, {ReadsItself, 4, 5}},
+       false},
+      {"forget the object of a reader's node", {{Reg, 0, 8}, {Reg, 8, 1}, {Passive, 9, 8}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -736,6 +756,12 @@ TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
         case DropInvalidating: registry.UnregisterCell(at(step.a), true); break;
         case Clear: registry.RemoveCellClearingDependents(at(step.a)); break;
         case CreateEmpty: registry.CreateNode(at(step.a), of(step.a)); break;
+        case ReadsItself: {
+          const CReferenceSource read[] = {
+              {of(step.a), at(step.a)}, {of(step.b), at(step.b)}, {of(step.a + 2), at(step.a + 2)}};
+          registry.RegisterReferences(read, 3, at(step.b), of(step.b), false);
+          break;
+        }
       }
       EXPECT_TRUE(registry.IndexesAgreeWithNodes()) << "step " << step.op << " " << step.a << " " << step.b;
     }
