@@ -750,8 +750,8 @@ void CReferenceRegistry::Resolve(CCell* cell) {
 
 void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
   if (stage == 0) {
+    // The batch mark shares the state's line.
     cell->ReadAheadState();
-    m_Recalculated.ReadAhead(cell);
     m_Sources.ReadAhead(cell);
     return;
   }

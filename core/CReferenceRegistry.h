@@ -15,6 +15,7 @@
 #include "core/CPointerListMap.h"
 #include "core/CPointerMap.h"
 #include "core/CPoolList.h"
+#include "core/CBatchCellMarks.h"
 #include "core/CBatchPointerSet.h"
 #include "core/CReaderList.h"
 #include "core/CReferenceSource.h"
@@ -307,7 +308,7 @@ class CReferenceRegistry {
   CBatchPointerSet<CMapObject> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;
   CBatchPointerSet<CMapObject> m_RerouteSet;
-  CBatchPointerSet<CCell> m_Recalculated;
+  CBatchCellMarks m_Recalculated;
   std::unordered_map<CMapObject*, int> m_RerouteCounts;
   std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
   // Changed objects whose pending updates ran in this batch, and those of
