@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/CArchiveStream.h"
+#include "core/CBatchCellMarks.h"
 #include "core/CFormulaEngine.h"
 #include "core/CFormulaToken.h"
 #include "core/CHandleTable.h"
@@ -186,6 +187,7 @@ std::unordered_map<const CCell*, int>& CellHandles() {
 }  // namespace
 
 CCell::~CCell() {
+  if (CBatchCellMarks::MustHearOf(this)) CBatchCellMarks::CellGone(this);
   FreeCompiledFormula();
   if ((m_State & HandleMark) != 0) {
     auto& handles = CellHandles();

@@ -180,6 +180,10 @@ class CCell {
   // writes them.
   void ReadAheadState() const { read_ahead::ForWrite(&m_State); }
   void NoteNode() { m_State = static_cast<BYTE>(m_State | NodeMark); }
+  // The mark of the batch of recalculation that has taken the cell in, 0
+  // for none; CBatchCellMarks alone gives it its meaning.
+  BYTE GetBatchMark() const { return m_BatchMark; }
+  void SetBatchMark(BYTE mark) { m_BatchMark = mark; }
 
   // The stored formula text, as written (possibly with a leading "=").
   const CString& GetFormula() const { return m_Formula.Get(); }
@@ -240,13 +244,15 @@ class CCell {
   // See MayHaveNode.
   static constexpr BYTE NodeMark = 0x08;
   static constexpr BYTE HiddenMarks = HandleMark | NewValueNote | ValueChangeNote | InputChangeNote | NodeMark;
-  // The compiled formula, the text's number, then the two flag bytes: a
+  // The compiled formula, the text's number, then the three flag bytes: a
   // derived cell's value takes the padding after them, so that a double
-  // cell, of which a map holds millions, is four words.
+  // cell, of which a map holds millions, is four words. The batch mark
+  // shares the state's cache line, which the recalculation reads anyway.
   CFormulaTokenArray* m_pCompiled = nullptr;
   CSharedFormulaText m_Formula;
   BYTE m_Kind = CellPlainValue;
   BYTE m_State = CellEvaluated | CellValid | NewValueNote;
+  BYTE m_BatchMark = 0;
 };
 
 // The factor that a scaled reference on size takes to give value: one

@@ -561,8 +561,18 @@ void CReferenceRegistry::ClearBatchLists() {
   m_RerouteSet.Clear();
   m_Recalculated.Clear();
   ClearKeepingLittleRoom(m_RerouteCounts);
+  m_PassedUpTo = 0;
+  m_PassedInSet = 0;
   m_Passed.Clear();
   m_PassAgain.Clear();
+}
+
+bool CReferenceRegistry::WasPassed(const CMapObject* object) {
+  if (m_PassedUpTo == 0) return false;
+  // A place blanked since (the object left the page) stays blank.
+  for (; m_PassedInSet < m_PassedUpTo; ++m_PassedInSet)
+    if (CMapObject* passed = m_ChangedObjects[m_PassedInSet]) m_Passed.Insert(passed);
+  return m_Passed.Contains(object);
 }
 
 void CReferenceRegistry::BeginBatch() {
@@ -792,8 +802,8 @@ void CReferenceRegistry::Resolve(CCell* cell) {
 
 void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
   if (stage == 0) {
+    // The batch mark shares the state's line.
     cell->ReadAheadState();
-    m_Recalculated.ReadAhead(cell);
     m_Sources.ReadAhead(cell);
     return;
   }
@@ -876,7 +886,7 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
       if (object == listed) continue;
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.
-      if (m_Passed.Contains(object)) m_PassAgain.Insert(object);
+      if (WasPassed(object)) m_PassAgain.Insert(object);
       listed = object;
     }
   }
@@ -915,8 +925,12 @@ void CReferenceRegistry::Drain() {
       // cells, the rest wait until those are recalculated.
       for (std::size_t i = 0; i < m_ChangedObjects.size() && m_QueueLength == 0; ++i) {
         CMapObject* object = m_ChangedObjects[i];
+        // Each round runs from the first place on, so the first not yet
+        // passed is the next one past those passed.
+        const bool first = i == m_PassedUpTo;
+        if (first) ++m_PassedUpTo;
         if (object == nullptr) continue;
-        if (m_Passed.Insert(object) || m_PassAgain.Erase(object)) object->ApplyPendingUpdates();
+        if (first || m_PassAgain.Erase(object)) object->ApplyPendingUpdates();
       }
       if (m_QueueLength == 0) break;
     }

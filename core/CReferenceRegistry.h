@@ -15,6 +15,7 @@
 #include "core/CPointerListMap.h"
 #include "core/CPointerMap.h"
 #include "core/CPoolList.h"
+#include "core/CBatchCellMarks.h"
 #include "core/CBatchPointerSet.h"
 #include "core/CReaderList.h"
 #include "core/CReferenceSource.h"
@@ -267,6 +268,8 @@ class CReferenceRegistry {
   void DeleteEntryOf(CMapObject* target, CConnectionEntry* entry);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
   void ClearBatchLists();
+  // Whether the object's pending updates ran in this batch.
+  bool WasPassed(const CMapObject* object);
   // Keep the two indexes below in step with the nodes and their readers.
   void NoteReader(CMapObject* object, CCell* cell);
   // Drops the note once no node holds the cell as a reader for object.
@@ -318,11 +321,17 @@ class CReferenceRegistry {
   CBatchPointerSet<CMapObject> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;
   CBatchPointerSet<CMapObject> m_RerouteSet;
-  CBatchPointerSet<CCell> m_Recalculated;
+  CBatchCellMarks m_Recalculated;
   std::unordered_map<CMapObject*, int> m_RerouteCounts;
   std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
   // Changed objects whose pending updates ran in this batch, and those of
-  // them recalculated since.
+  // them recalculated since. The drain passes the changed objects in the
+  // order of their list, whose places hold still while it runs, each round
+  // from the first: those passed are the first m_PassedUpTo places. Most
+  // drains never ask of one, so the set of them is filled only when asked,
+  // and holds the first m_PassedInSet places.
+  std::size_t m_PassedUpTo = 0;
+  std::size_t m_PassedInSet = 0;
   CBatchPointerSet<CMapObject> m_Passed;
   CBatchPointerSet<CMapObject> m_PassAgain;
   int m_DrainDepth = 0;

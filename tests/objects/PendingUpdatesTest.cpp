@@ -208,25 +208,34 @@ TEST(PendingUpdatesDrain, EachChangedObjectPassesOnceAfterEverythingIsRecalculat
   using Log = std::vector<std::string>;
   struct Case {
     const char* what;
-    bool bWritesWhatAReads;
+    // The object whose Height reads B's Height, which B's pass changes;
+    // none when B's pass changes nothing.
+    char bWritesWhatReads;
     Log expected;
   };
   const Case cases[] = {
-      {"independent", false, {"GA", "GB", "PA", "PB"}},
+      {"independent", 0, {"GA", "GB", "GC", "PA", "PB", "PC"}},
       // B's pass changes a cell A reads, after A's pass: A's cells are
       // recalculated, its ends follow and it passes once more.
-      {"B changes what A reads", true, {"GA", "GB", "PA", "PB", "GA", "GB", "PA"}},
+      {"B changes what A reads", 'A', {"GA", "GB", "GC", "PA", "PB", "GA", "GB", "GC", "PA", "PC"}},
+      // Before C's pass: C waits for its cells, then passes once.
+      {"B changes what C reads", 'C', {"GA", "GB", "GC", "PA", "PB", "GA", "GB", "GC", "PC"}},
   };
   for (const Case& c : cases) {
     KindsPage page;
     Log log;
     auto* a = page.root.Adopt(new LoggingBox(log, 'A'), 1);
     auto* b = page.root.Adopt(new LoggingBox(log, 'B'), 2);
-    page.page.registry.RegisterReference(&b->m_Cells.Height, b, &a->m_Cells.Height, a);
-    if (c.bWritesWhatAReads) b->onPass = [&] { page.context.CellChanged(&b->m_Cells.Height, b); };
+    auto* other = page.root.Adopt(new LoggingBox(log, 'C'), 3);
+    if (c.bWritesWhatReads != 0) {
+      LoggingBox* reader = c.bWritesWhatReads == 'A' ? a : other;
+      page.page.registry.RegisterReference(&b->m_Cells.Height, b, &reader->m_Cells.Height, reader);
+      b->onPass = [&] { page.context.CellChanged(&b->m_Cells.Height, b); };
+    }
     page.context.BeginBatchEdit(nullptr);
     page.context.CellChanged(&a->m_Cells.Width, a);
     page.context.CellChanged(&b->m_Cells.Width, b);
+    page.context.CellChanged(&other->m_Cells.Width, other);
     page.context.EndBatchEdit();
     EXPECT_EQ(log, c.expected) << c.what;
   }
