@@ -18,6 +18,13 @@ constexpr UINT kSectionRemoved = 0x04000000;
 constexpr UINT kAfterRecalc = 0x20;
 constexpr UINT kDependentFormulas = 0x40;
 
+// Whether the object's own pass, with these bits, works out its bounds
+// after its geometry and frame and then repaints its area.
+bool PassRefreshesBounds(UINT bits) {
+  namespace P = PendingUpdate;
+  return (bits & (P::UpdateGeometry | P::UpdateShadow)) != 0 && (bits & P::UpdateHandles) != 0;
+}
+
 // A formula that no longer compiles becomes its own value.
 void CompileOrClear(CCell& cell, CMapObject* owner) {
   if (!cell.CompileFormula(owner)) cell.ClearFormula();
@@ -110,7 +117,20 @@ void CShapeObject::ApplyPendingUpdates() {
   }
   if ((m_StateFlags & kAfterRecalc) != 0)
     ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->NormalizeArcKind(); });
-  m_TextBlock->ApplyPendingChanges();
+  // A text that moved with its shape would take the shape's bounds from a
+  // path and frame not yet brought up to date, and repaint that box, just
+  // before the shape's own steps work the bounds out again and repaint
+  // them: the shape's pass does it once. Should the text's steps have run
+  // the pass for this shape meanwhile, the bounds are taken where the text
+  // would have taken them.
+  const bool textMovesBounds = (m_TextBlock->m_Pending & TextPending::Bounds) != 0;
+  const bool boundsLeftToPass = textMovesBounds && PassRefreshesBounds(m_StateFlags);
+  m_TextBlock->ApplyPendingChanges(boundsLeftToPass ? CTextBlock::OwnerBounds::LeftToOwner
+                                                    : CTextBlock::OwnerBounds::RefreshHere);
+  if (boundsLeftToPass && !PassRefreshesBounds(m_StateFlags)) {
+    m_TextBlock->RefreshOwnerBounds();
+    m_TextBlock->InvalidateOwner();
+  }
   const UINT bits = m_StateFlags;
   CMapObject::ApplyPendingUpdates();
   if ((bits & kDependentFormulas) != 0)
