@@ -3,6 +3,8 @@
 // binding to a page with compile-or-clear.
 #include "objects/shape/CShapeObject.h"
 
+#include <cstdint>
+
 #include "core/ElementTypes.h"
 #include "core/CPageContext.h"
 #include "objects/shape/CTextBlock.h"
@@ -23,6 +25,15 @@ constexpr UINT kDependentFormulas = 0x40;
 bool PassRefreshesBounds(UINT bits) {
   namespace P = PendingUpdate;
   return (bits & (P::UpdateGeometry | P::UpdateShadow)) != 0 && (bits & P::UpdateHandles) != 0;
+}
+
+// Whether the cell is stored inside the object; compared as addresses, so
+// that the object is not read.
+template <class Object>
+bool LiesWithin(const CCell* cell, const Object* object) {
+  const auto at = reinterpret_cast<std::uintptr_t>(cell);
+  const auto start = reinterpret_cast<std::uintptr_t>(object);
+  return object != nullptr && at >= start && at - start < sizeof(Object);
 }
 
 // A formula that no longer compiles becomes its own value.
@@ -85,6 +96,10 @@ void CShapeObject::MarkGeometryChanged() {
 int CShapeObject::MarkCellChanged(CCell* cell) {
   if (CMapObject::MarkCellChanged(cell) != 0) return 1;
   if (cell == nullptr) return 0;
+  // A cell that lies within the text block is none of the rows' or
+  // sections': the address says so without a look at each row, which the
+  // search below would read from memory one by one only to pass it.
+  if (LiesWithin(cell, m_TextBlock)) return m_TextBlock->OnCellChanged(cell) != 0 ? 1 : 0;
   for (int s = m_Sections.GetSize() - 1; s >= 0; --s) {
     CGeometrySection* section = m_Sections[s];
     for (int r = section->GetRowCount() - 1; r >= 0; --r) {
