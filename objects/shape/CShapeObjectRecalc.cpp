@@ -3,6 +3,8 @@
 // binding to a page with compile-or-clear.
 #include "objects/shape/CShapeObject.h"
 
+#include <cstdint>
+
 #include "core/ElementTypes.h"
 #include "core/CPageContext.h"
 #include "objects/shape/CTextBlock.h"
@@ -17,6 +19,22 @@ constexpr UINT kShowTextChanged = 0x08002001;
 constexpr UINT kSectionRemoved = 0x04000000;
 constexpr UINT kAfterRecalc = 0x20;
 constexpr UINT kDependentFormulas = 0x40;
+
+// Whether the object's own pass, with these bits, works out its bounds
+// after its geometry and frame and then repaints its area.
+bool PassRefreshesBounds(UINT bits) {
+  namespace P = PendingUpdate;
+  return (bits & (P::UpdateGeometry | P::UpdateShadow)) != 0 && (bits & P::UpdateHandles) != 0;
+}
+
+// Whether the cell is stored inside the object; compared as addresses, so
+// that the object is not read.
+template <class Object>
+bool LiesWithin(const CCell* cell, const Object* object) {
+  const auto at = reinterpret_cast<std::uintptr_t>(cell);
+  const auto start = reinterpret_cast<std::uintptr_t>(object);
+  return object != nullptr && at >= start && at - start < sizeof(Object);
+}
 
 // A formula that no longer compiles becomes its own value.
 void CompileOrClear(CCell& cell, CMapObject* owner) {
@@ -78,6 +96,10 @@ void CShapeObject::MarkGeometryChanged() {
 int CShapeObject::MarkCellChanged(CCell* cell) {
   if (CMapObject::MarkCellChanged(cell) != 0) return 1;
   if (cell == nullptr) return 0;
+  // A cell that lies within the text block is none of the rows' or
+  // sections': the address says so without a look at each row, which the
+  // search below would read from memory one by one only to pass it.
+  if (LiesWithin(cell, m_TextBlock)) return m_TextBlock->OnCellChanged(cell) != 0 ? 1 : 0;
   for (int s = m_Sections.GetSize() - 1; s >= 0; --s) {
     CGeometrySection* section = m_Sections[s];
     for (int r = section->GetRowCount() - 1; r >= 0; --r) {
@@ -110,7 +132,20 @@ void CShapeObject::ApplyPendingUpdates() {
   }
   if ((m_StateFlags & kAfterRecalc) != 0)
     ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->NormalizeArcKind(); });
-  m_TextBlock->ApplyPendingChanges();
+  // A text that moved with its shape would take the shape's bounds from a
+  // path and frame not yet brought up to date, and repaint that box, just
+  // before the shape's own steps work the bounds out again and repaint
+  // them: the shape's pass does it once. Should the text's steps have run
+  // the pass for this shape meanwhile, the bounds are taken where the text
+  // would have taken them.
+  const bool textMovesBounds = (m_TextBlock->m_Pending & TextPending::Bounds) != 0;
+  const bool boundsLeftToPass = textMovesBounds && PassRefreshesBounds(m_StateFlags);
+  m_TextBlock->ApplyPendingChanges(boundsLeftToPass ? CTextBlock::OwnerBounds::LeftToOwner
+                                                    : CTextBlock::OwnerBounds::RefreshHere);
+  if (boundsLeftToPass && !PassRefreshesBounds(m_StateFlags)) {
+    m_TextBlock->RefreshOwnerBounds();
+    m_TextBlock->InvalidateOwner();
+  }
   const UINT bits = m_StateFlags;
   CMapObject::ApplyPendingUpdates();
   if ((bits & kDependentFormulas) != 0)

@@ -227,7 +227,7 @@ int CTextBlock::OnCellChanged(const CCell* cell) {
   return 1;
 }
 
-int CTextBlock::ApplyPendingChanges() {
+int CTextBlock::ApplyPendingChanges(OwnerBounds ownerBounds) {
   using namespace TextPending;
   // The bits are taken once: re-anchoring recalculates the page, which may
   // run this pass again for the same block.
@@ -240,7 +240,7 @@ int CTextBlock::ApplyPendingChanges() {
   if ((bits & OriginProportional) != 0) KeepOriginProportional();
   if ((bits & Relayout) != 0) this->Layout(GetText(), TextWidth.GetValue(), nullptr, &m_TextMin, &m_TextMax, 1);
   if ((bits & Bounds) != 0) {
-    RefreshOwnerBounds();
+    if (ownerBounds == OwnerBounds::RefreshHere) RefreshOwnerBounds();
     // The owner's bounds moved with its text (a wrapped text reaching past
     // a box of fixed size moves no cell of the owner): the page's bounds,
     // which the file keeps, are gathered again at the end of the batch.
@@ -248,7 +248,7 @@ int CTextBlock::ApplyPendingChanges() {
       context->SetPendingLayout(m_Owner);
       context->SetPendingViewUpdate(1);
     }
-    InvalidateOwner();
+    if (ownerBounds == OwnerBounds::RefreshHere) InvalidateOwner();
   }
   m_Pending = 0;
   return 0;

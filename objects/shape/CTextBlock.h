@@ -213,8 +213,13 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // 1, after setting the pending bits, for a cell of this block or of its
   // runs; 0 for any other cell.
   int OnCellChanged(const CCell* cell);
+  // Where the pass puts the owner's bounds right after the text's: here,
+  // or left to an owner whose own pass works them out and repaints them
+  // once its path and frame are current (the page still learns that they
+  // change).
+  enum class OwnerBounds { RefreshHere, LeftToOwner };
   // Carries out the pending bits in their fixed order; answers 0.
-  int ApplyPendingChanges();
+  int ApplyPendingChanges(OwnerBounds ownerBounds = OwnerBounds::RefreshHere);
   // A computed text whose length changed keeps its first runs only.
   void FitRunsToText();
   void OnOwnerDimensionChanged(int twoDimensional);

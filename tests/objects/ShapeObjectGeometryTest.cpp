@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -138,6 +139,9 @@ TEST(ShapeObjectRecalc, PendingBitsByTheKindOfCell) {
   CShapeObject* shape = AddShape(page, 100, 50);
   AddRectangle(*shape, 0, 0, 100, 50);
   CDoubleCell foreign;
+  // A run's cells are kept outside the text block, in the run.
+  auto* run = new CCharRun;
+  shape->m_TextBlock->m_Character.Add(run);
   struct Case {
     const char* name;
     CCell* cell;
@@ -151,16 +155,21 @@ TEST(ShapeObjectRecalc, PendingBitsByTheKindOfCell) {
       {"Filled", &shape->m_Sections[0]->Filled, 1, 0x2001, 0},
       {"ShowText", &shape->m_ShowText, 1, 0x08002001, 0},
       {"text", &shape->m_TextBlock->TheText, 1, 0, 0},
+      {"text pin", &shape->m_TextBlock->TextPinY, 1, 0, 0},
+      {"text run", &run->Size, 1, 0, 0},
       {"foreign", &foreign, 0, 0, 0},
   };
   for (const Case& test : cases) {
     shape->m_StateFlags = 0;
+    shape->m_TextBlock->m_Pending = 0;
     page.page.SetPendingViewUpdate(0);
     EXPECT_EQ(test.answer, shape->MarkCellChanged(test.cell)) << test.name;
     EXPECT_EQ(test.bits, shape->m_StateFlags) << test.name;
     EXPECT_EQ(test.viewUpdate, page.context.GetPendingViewUpdate()) << test.name;
+    // The text's cells, its runs' among them, are the text's to carry out.
+    const bool textCell = std::string(test.name).starts_with("text");
+    EXPECT_EQ(textCell, shape->m_TextBlock->m_Pending != 0) << test.name;
   }
-  EXPECT_NE(0u, shape->m_TextBlock->m_Pending);
 }
 
 TEST(ShapeObjectRecalc, ClosedFlagFollowsTheLastRowsFormulasAfterTheBatch) {
