@@ -226,3 +226,74 @@ int ConnectionPointLocator::IndexedAnswer(const CDoublePoint& page, CMapObject*&
   if (!bindingAsked) return askBinding();
   return -1;
 }
+
+int ConnectionPointLocator::FindOwnConnectionPointAmongMembers(const CDoublePoint& page, const CMapObject* self,
+                                                               int dimension, bool backwards, CMapObject*& member) {
+  if (!m_Valid) return MembersWalkAnswer(page, self, dimension, backwards, member);
+  if (!g_Checked) return MembersIndexedAnswer(page, self, dimension, backwards, member);
+  CMapObject* walked = nullptr;
+  const int walkedIndex = MembersWalkAnswer(page, self, dimension, backwards, walked);
+  const int answer = MembersIndexedAnswer(page, self, dimension, backwards, member);
+  ++g_CheckedAnswers;
+  if (answer != walkedIndex || member != walked) ++g_Mismatches;
+  return answer;
+}
+
+int ConnectionPointLocator::MembersWalkAnswer(const CDoublePoint& page, const CMapObject* self, int dimension,
+                                              bool backwards, CMapObject*& member) const {
+  const int count = m_pTop->GetMemberCount();
+  for (int n = 0; n < count; ++n) {
+    CMapObject* candidate = m_pTop->GetMember(backwards ? count - 1 - n : n);
+    if (candidate == nullptr || candidate == self || candidate->Is2D() != dimension) continue;
+    const int index = candidate->FindConnectionPointAt(page);
+    if (index == -1) continue;
+    member = candidate;
+    return index;
+  }
+  member = nullptr;
+  return -1;
+}
+
+int ConnectionPointLocator::MemberWithOrder(int order) const {
+  const auto at = std::lower_bound(m_Members.begin(), m_Members.end(), order,
+                                   [](const MemberRange& range, int wanted) { return range.begin < wanted; });
+  // A member without objects (a null one) shares its place with the next.
+  for (auto it = at; it != m_Members.end() && it->begin == order; ++it)
+    if (it->member != nullptr) return static_cast<int>(it - m_Members.begin());
+  return -1;
+}
+
+int ConnectionPointLocator::MembersIndexedAnswer(const CDoublePoint& page, const CMapObject* self, int dimension,
+                                                 bool backwards, CMapObject*& member) {
+  std::int64_t column = 0;
+  std::int64_t line = 0;
+  if (!CellOf(page.x, column) || !CellOf(page.y, line)) return MembersWalkAnswer(page, self, dimension, backwards, member);
+  // Every member that can have a point on page: those entered near it or
+  // always asked, and the one being bound, which is asked as it now stands.
+  std::vector<int> asked;
+  const auto note = [&](const Entry& entry) {
+    const int index = MemberWithOrder(entry.order);
+    if (index >= 0 && m_Members[static_cast<std::size_t>(index)].member == entry.object) asked.push_back(index);
+  };
+  for (const Entry& entry : m_Always) note(entry);
+  for (std::int64_t dx = -1; dx <= 1; ++dx)
+    for (std::int64_t dy = -1; dy <= 1; ++dy) {
+      auto found = m_Cells.find(KeyOf(column + dx, line + dy));
+      if (found != m_Cells.end())
+        for (const Entry& entry : found->second) note(entry);
+    }
+  if (m_Binding >= 0) asked.push_back(m_Binding);
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  if (backwards) std::reverse(asked.begin(), asked.end());
+  for (const int index : asked) {
+    CMapObject* candidate = m_pTop->GetMember(index);
+    if (candidate == nullptr || candidate == self || candidate->Is2D() != dimension) continue;
+    const int point = candidate->FindConnectionPointAt(page);
+    if (point == -1) continue;
+    member = candidate;
+    return point;
+  }
+  member = nullptr;
+  return -1;
+}

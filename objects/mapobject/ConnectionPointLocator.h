@@ -26,6 +26,13 @@ class ConnectionPointLocator {
   // page, skipping target and every group named by target.
   int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension);
 
+  // What a walk of the top's own members answers, in order or from the
+  // last: the first but self of the dimension with a connection point of
+  // its own (not its members') on page, that point's index; -1, with
+  // member null, when none has one.
+  int FindOwnConnectionPointAmongMembers(const CDoublePoint& page, const CMapObject* self, int dimension,
+                                         bool backwards, CMapObject*& member);
+
   // The top's member at index is being bound: until MemberBound, its
   // objects are asked directly, as binding changes them; then they are
   // indexed again as they now stand.
@@ -66,6 +73,13 @@ class ConnectionPointLocator {
   static constexpr double CellSide = 1.0;
 
   int WalkAnswer(const CDoublePoint& page, CMapObject*& target, int dimension);
+  int MembersWalkAnswer(const CDoublePoint& page, const CMapObject* self, int dimension, bool backwards,
+                        CMapObject*& member) const;
+  int MembersIndexedAnswer(const CDoublePoint& page, const CMapObject* self, int dimension, bool backwards,
+                           CMapObject*& member);
+  // The index of the top's member whose own entry has order, -1 for an
+  // entry of an object below a member.
+  int MemberWithOrder(int order) const;
   int IndexedAnswer(const CDoublePoint& page, CMapObject*& target, int dimension);
   void IndexTree(CMapObject* object, int& order);
   void IndexObject(CMapObject* object, int order);

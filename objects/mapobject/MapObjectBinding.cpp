@@ -224,8 +224,20 @@ void Walk(const Candidates& candidates, bool backwards, Visit visit) {
 void SearchEnd(BoundEnd& end, CMapObject& line, const Candidates& candidates, CMapObjectArray* placed,
                CMapObject* top, bool wholeObject) {
   CMapObject* const self = &line;
+  // A page bind's members are asked near the point, with the walk's answer.
+  ConnectionPointLocator* const members =
+      !wholeObject && candidates.list == nullptr && candidates.group == top ? ConnectionPointLocator::ActiveFor(top)
+                                                                            : nullptr;
   for (int dimension : {TwoD, OneD}) {
     if (end.target != self) return;
+    if (members != nullptr) {
+      CMapObject* found = nullptr;
+      const int index = members->FindOwnConnectionPointAmongMembers(end.page, self, dimension, end.backwards, found);
+      if (found == nullptr) continue;
+      end.target = found;
+      TakeCells(end, found, index);
+      return;
+    }
     Walk(candidates, end.backwards, [&](CMapObject* c) {
       if (c == self || c->Is2D() != dimension) return true;
       if (wholeObject) {

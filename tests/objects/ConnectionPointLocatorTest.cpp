@@ -61,6 +61,11 @@ class ConnectionPointLocatorScene : public ::testing::Test {
     b = Join(*inner, new Leaf(1, {{10, 10}, {0.9999996, 2}}));
     c = Join(*second, new Leaf(0, {{30, 5}, {10, 10}}));
     d = Join(*second, new Leaf(1, {{30, 5}, {-3.5, 7.25}}));
+    // The top's own members after the groups: two boxes share (10, 10),
+    // and a box and a line share (20, 20).
+    e = Join(top, new Leaf(1, {{10, 10}}));
+    f = Join(top, new Leaf(1, {{20, 20}, {10, 10}}));
+    g = Join(top, new Leaf(0, {{20, 20}}));
   }
   ~ConnectionPointLocatorScene() override {
     for (CGroupObject* group : {inner, second, first, &top})
@@ -89,6 +94,34 @@ class ConnectionPointLocatorScene : public ::testing::Test {
         }
   }
 
+  // What a line end's search of the top's own members finds, walked.
+  static Answer WalkMembers(CGroupObject& top, CDoublePoint page, const CMapObject* self, int dimension,
+                            bool backwards) {
+    const int count = top.GetMemberCount();
+    for (int n = 0; n < count; ++n) {
+      CMapObject* member = top.GetMember(backwards ? count - 1 - n : n);
+      if (member == self || member->Is2D() != dimension) continue;
+      const int index = member->FindConnectionPointAt(page);
+      if (index != -1) return {index, member};
+    }
+    return {-1, nullptr};
+  }
+
+  void ExpectMembersAsTheWalk(ConnectionPointLocator& locator, const char* when) {
+    const CDoublePoint probes[] = {{10, 10}, {10.0000009, 9.9999991}, {20, 20}, {-40, -40}, {55, 10}, {500, 500}};
+    for (const CDoublePoint& probe : probes)
+      for (const CMapObject* self : {static_cast<CMapObject*>(line), static_cast<CMapObject*>(e),
+                                     static_cast<CMapObject*>(f), static_cast<CMapObject*>(g)})
+        for (int dimension : {1, 0})
+          for (bool backwards : {false, true}) {
+            const Answer walked = WalkMembers(top, probe, self, dimension, backwards);
+            CMapObject* member = nullptr;
+            const int index = locator.FindOwnConnectionPointAmongMembers(probe, self, dimension, backwards, member);
+            EXPECT_EQ(walked.index, index) << when << " at " << probe.x << "," << probe.y;
+            EXPECT_EQ(walked.target, member) << when << " at " << probe.x << "," << probe.y;
+          }
+  }
+
   CGroupObject top;
   Leaf* line;
   CGroupObject* first;
@@ -98,6 +131,9 @@ class ConnectionPointLocatorScene : public ::testing::Test {
   Leaf* b;
   Leaf* c;
   Leaf* d;
+  Leaf* e;
+  Leaf* f;
+  Leaf* g;
 };
 
 TEST_F(ConnectionPointLocatorScene, AnswersAsTheWalkWithSharedPointsCellBordersAndSkippedGroups) {
@@ -109,6 +145,28 @@ TEST_F(ConnectionPointLocatorScene, AnswersAsTheWalkWithSharedPointsCellBordersA
   // Within the tolerance across a cell border.
   EXPECT_EQ(1, Locate(locator, {1.0000005, 2}, line, 1).index);
   ExpectAsTheWalk(locator, "indexed");
+}
+
+// A line end asks the top's own members first: the first of them in the
+// walk's order, either way round, and never the line itself.
+TEST_F(ConnectionPointLocatorScene, TheTopsOwnMembersAnswerAsTheirWalk) {
+  ConnectionPointLocator locator(&top);
+  CMapObject* member = nullptr;
+  EXPECT_EQ(0, locator.FindOwnConnectionPointAmongMembers({10, 10}, line, 1, false, member));
+  EXPECT_EQ(e, member);
+  EXPECT_EQ(1, locator.FindOwnConnectionPointAmongMembers({10, 10}, line, 1, true, member));
+  EXPECT_EQ(f, member);
+  EXPECT_EQ(-1, locator.FindOwnConnectionPointAmongMembers({20, 20}, g, 0, false, member));
+  EXPECT_EQ(nullptr, member);
+  ExpectMembersAsTheWalk(locator, "indexed");
+  // A member being bound is asked as it now stands, before and after.
+  locator.BindingMember(4);
+  f->GetConnectionPoint(1)->X.SetDouble(55);
+  ExpectMembersAsTheWalk(locator, "while bound");
+  locator.MemberBound(4);
+  ExpectMembersAsTheWalk(locator, "after binding");
+  EXPECT_EQ(1, locator.FindOwnConnectionPointAmongMembers({55, 10}, line, 1, false, member));
+  EXPECT_EQ(f, member);
 }
 
 TEST_F(ConnectionPointLocatorScene, TheMemberBeingBoundIsAskedAsItNowStands) {

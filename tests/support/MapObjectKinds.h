@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CReferenceRegistry.h"
+#include "objects/mapobject/ConnectionPointLocator.h"
 #include "core/CSortedIntMap.h"
 #include "core/IFormulaTextBlock.h"
 #include "core/TextFormatChanges.h"
@@ -481,8 +483,20 @@ class TestGroup : public CMapObject {
     CMapObject::RecompileCells();
   }
   // Members first; the page's root group (id 0) binds only its members.
+  // A whole page's bind asks for points near a line end as a real group's
+  // does.
   void BindToPage(CPageContext* context, CMapObjectArray* placed) override {
-    for (CMapObject* member : m_Members) member->BindToPage(context, placed);
+    std::optional<ConnectionPointLocator> locator;
+    std::optional<ConnectionPointLocator::Scope> scope;
+    if (GetOwningGroup() == nullptr && placed == nullptr) {
+      locator.emplace(this);
+      scope.emplace(*locator);
+    }
+    for (std::size_t i = 0; i < m_Members.size(); ++i) {
+      if (locator) locator->BindingMember(static_cast<int>(i));
+      m_Members[i]->BindToPage(context, placed);
+      if (locator) locator->MemberBound(static_cast<int>(i));
+    }
     if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
   }
   void RebindToPage(CPageContext* context) override {
