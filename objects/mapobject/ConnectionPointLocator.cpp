@@ -21,6 +21,14 @@ int AskOwn(CMapObject& object, const CDoublePoint& page, CMapObject*& target, in
   return object.FindConnectionPointAtDeep(page, target, dimension);
 }
 
+// A member's own answer to a line end's first search: its point on page;
+// -1 when it has none there, or is not asked (the line itself, or an object
+// of the other dimension).
+int AskMember(CMapObject* candidate, const CDoublePoint& page, const CMapObject* self, int dimension) {
+  if (candidate == nullptr || candidate == self || candidate->Is2D() != dimension) return -1;
+  return candidate->FindConnectionPointAt(page);
+}
+
 // Whether a group between object and top (object itself not counted) is
 // the one the walk skips whole.
 bool InsideSkippedGroup(const CMapObject* object, const CMapObject* top, const CMapObject* skipped) {
@@ -244,8 +252,7 @@ int ConnectionPointLocator::MembersWalkAnswer(const CDoublePoint& page, const CM
   const int count = m_pTop->GetMemberCount();
   for (int n = 0; n < count; ++n) {
     CMapObject* candidate = m_pTop->GetMember(backwards ? count - 1 - n : n);
-    if (candidate == nullptr || candidate == self || candidate->Is2D() != dimension) continue;
-    const int index = candidate->FindConnectionPointAt(page);
+    const int index = AskMember(candidate, page, self, dimension);
     if (index == -1) continue;
     member = candidate;
     return index;
@@ -288,8 +295,7 @@ int ConnectionPointLocator::MembersIndexedAnswer(const CDoublePoint& page, const
   if (backwards) std::reverse(asked.begin(), asked.end());
   for (const int index : asked) {
     CMapObject* candidate = m_pTop->GetMember(index);
-    if (candidate == nullptr || candidate == self || candidate->Is2D() != dimension) continue;
-    const int point = candidate->FindConnectionPointAt(page);
+    const int point = AskMember(candidate, page, self, dimension);
     if (point == -1) continue;
     member = candidate;
     return point;
