@@ -81,19 +81,23 @@ void BM_ForgetGluedObjects(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    CReferenceRegistry registry;
-    std::vector<std::unique_ptr<CShapeObject>> boxes;
-    std::vector<std::unique_ptr<CShapeObject>> lines;
-    for (int i = 0; i < count; ++i) boxes.push_back(std::make_unique<CShapeObject>());
-    for (int i = 0; i + 1 < count; ++i) {
-      lines.push_back(std::make_unique<CShapeObject>());
-      registry.AddConnection(lines.back().get(), boxes[static_cast<std::size_t>(i)].get());
-      registry.AddConnection(lines.back().get(), boxes[static_cast<std::size_t>(i) + 1].get());
-    }
+    {
+      CReferenceRegistry registry;
+      std::vector<std::unique_ptr<CShapeObject>> boxes;
+      std::vector<std::unique_ptr<CShapeObject>> lines;
+      for (int i = 0; i < count; ++i) boxes.push_back(std::make_unique<CShapeObject>());
+      for (int i = 0; i + 1 < count; ++i) {
+        lines.push_back(std::make_unique<CShapeObject>());
+        registry.AddConnection(lines.back().get(), boxes[static_cast<std::size_t>(i)].get());
+        registry.AddConnection(lines.back().get(), boxes[static_cast<std::size_t>(i) + 1].get());
+      }
+      state.ResumeTiming();
+      for (auto& line : lines) registry.ForgetObject(line.get());
+      for (auto& box : boxes) registry.ForgetObject(box.get());
+      state.PauseTiming();
+      if (registry.GetConnectionEntryCount() != 0) state.SkipWithError("entries were left");
+    }  // deleting the objects is not forgetting them: it stays out of the timing
     state.ResumeTiming();
-    for (auto& line : lines) registry.ForgetObject(line.get());
-    for (auto& box : boxes) registry.ForgetObject(box.get());
-    if (registry.GetConnectionEntryCount() != 0) state.SkipWithError("entries were left");
   }
   state.counters["objects"] = static_cast<double>(2 * count - 1);
 }
