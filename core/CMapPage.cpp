@@ -18,6 +18,10 @@ namespace {
 // none.
 constexpr std::size_t MaxListedGaps = 1u << 20;
 
+bool g_FreeIdsChecked = false;
+long g_FreeIdsCheckedAnswers = 0;
+long g_FreeIdsMismatches = 0;
+
 // The ids of every object below root, groups included, ascending.
 void CollectIds(const CMapObject* object, std::vector<int>& ids) {
   for (int i = 0; i < object->GetMemberCount(); ++i) {
@@ -57,6 +61,7 @@ CMapPage::~CMapPage() {
   m_pRootObject = nullptr;
   LivePages().erase(this);
   m_FreeIds.clear();
+  m_FreeIdCounts.clear();
   delete m_pRegistry;
 }
 
@@ -72,6 +77,7 @@ void CMapPage::CopyFrom(const CMapPage& other) {
   m_Name = other.m_Name;
   m_HighestObjectId = other.m_HighestObjectId;
   m_FreeIds = other.m_FreeIds;
+  m_FreeIdCounts = other.m_FreeIdCounts;
 }
 
 void CMapPage::SetRootGroup(CMapObject* root) {
@@ -94,6 +100,8 @@ int CMapPage::NewObjectId() {
   if (!m_FreeIds.empty() && m_FreeIds.back() > m_IdMark) {
     const int id = m_FreeIds.back();
     m_FreeIds.pop_back();
+    if (const auto counted = m_FreeIdCounts.find(id); counted != m_FreeIdCounts.end() && --counted->second == 0)
+      m_FreeIdCounts.erase(counted);
     return id;
   }
   if (m_HighestObjectId < INT_MAX) return ++m_HighestObjectId;
@@ -118,6 +126,7 @@ int CMapPage::LowestUnusedId() const {
 int CMapPage::RebuildObjectIds() {
   // A second rebuild would otherwise list the same gaps twice.
   m_FreeIds.clear();
+  m_FreeIdCounts.clear();
   const std::vector<int> ids = SortedIds(m_pRootObject);
   // A highest id below an id in use (a damaged file) would hand that id out
   // a second time.
@@ -135,6 +144,7 @@ int CMapPage::RebuildObjectIds() {
       while (next != ids.end() && *next < id) ++next;
       if (next != ids.end() && *next == id) continue;
       m_FreeIds.push_back(id);
+      ++m_FreeIdCounts[id];
     }
   }
   m_IdMark = m_HighestObjectId;
@@ -143,12 +153,41 @@ int CMapPage::RebuildObjectIds() {
 
 int CMapPage::AddFreeId(int id) {
   m_FreeIds.push_back(id);
+  try {
+    ++m_FreeIdCounts[id];
+  } catch (...) {
+    m_FreeIds.pop_back();
+    throw;
+  }
   return static_cast<int>(m_FreeIds.size()) - 1;
 }
 
 void CMapPage::RemoveFreeId(int id) {
-  auto found = std::find(m_FreeIds.begin(), m_FreeIds.end(), id);
-  if (found != m_FreeIds.end()) m_FreeIds.erase(found);
+  const auto counted = m_FreeIdCounts.find(id);
+  auto found = m_FreeIds.end();
+  if (counted != m_FreeIdCounts.end()) {
+    if (counted->second == 1) {
+      const auto last = std::find(m_FreeIds.rbegin(), m_FreeIds.rend(), id);
+      if (last != m_FreeIds.rend()) found = std::prev(last.base());
+    } else {
+      found = std::find(m_FreeIds.begin(), m_FreeIds.end(), id);
+    }
+  }
+  if (g_FreeIdsChecked) {
+    ++g_FreeIdsCheckedAnswers;
+    if (found != std::find(m_FreeIds.begin(), m_FreeIds.end(), id)) ++g_FreeIdsMismatches;
+  }
+  if (found == m_FreeIds.end()) return;
+  m_FreeIds.erase(found);
+  if (--counted->second == 0) m_FreeIdCounts.erase(counted);
+}
+
+void CMapPage::SetCheckedAgainstWalk(bool checked) { g_FreeIdsChecked = checked; }
+long CMapPage::CheckedAnswers() { return g_FreeIdsCheckedAnswers; }
+long CMapPage::MismatchedAnswers() { return g_FreeIdsMismatches; }
+void CMapPage::ResetCheckCounts() {
+  g_FreeIdsCheckedAnswers = 0;
+  g_FreeIdsMismatches = 0;
 }
 
 // ---- Finding objects by id ----

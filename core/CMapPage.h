@@ -50,8 +50,17 @@ class CMapPage {
   int RebuildObjectIds();
   // Appends the id and answers its position in the list.
   int AddFreeId(int id);
+  // Takes the id's first listing out of the free list; nothing when it is
+  // not listed.
   void RemoveFreeId(int id);
   const std::vector<int>& GetFreeIds() const { return m_FreeIds; }
+  // With the check on, every page finds the listing RemoveFreeId takes out
+  // both through its count of each free id and by a walk of the list, and
+  // counts the answers that differ; for tests.
+  static void SetCheckedAgainstWalk(bool checked);
+  static long CheckedAnswers();
+  static long MismatchedAnswers();
+  static void ResetCheckCounts();
   // The object with that id below the root (or the root for its own id),
   // as the root's depth-first FindObjectById answers, without walking the
   // page each time: formulas name objects by id, and a large map compiles
@@ -146,6 +155,11 @@ class CMapPage {
   int m_PageId = -1;
   double m_FitScale = 1.0;
   std::vector<int> m_FreeIds;
+  // How often each id is listed in m_FreeIds. An undo gives back the ids of
+  // the objects it re-inserts last freed first, so an id listed once is
+  // found from the end of the list without a walk of it; only an id listed
+  // more than once needs the walk for its first listing.
+  std::unordered_map<int, int> m_FreeIdCounts;
   int m_TopicLevelLimit = -1;
   int m_BatchDepth = 0;
   IPageDocument* m_pDocument = nullptr;

@@ -90,6 +90,31 @@ TEST(MapPageIds, RebuildFindsTheHighestIdAndTheGaps) {
     EXPECT_EQ(c.freeIds, page.GetFreeIds()) << c.name;
     EXPECT_EQ(c.freeIds, (page.RebuildObjectIds(), page.GetFreeIds())) << c.name << ": a second rebuild";
     EXPECT_EQ(c.next, page.NewObjectId()) << c.name;
+    for (int id : c.freeIds) page.RemoveFreeId(id);
+    EXPECT_TRUE(page.GetFreeIds().empty()) << c.name << ": every gap can be taken back";
+  }
+}
+
+TEST(MapPageIds, RemovingAFreeIdTakesItsFirstListingAlsoOnACopiedPage) {
+  // A free list can name an id twice: taking one out must leave the later
+  // listing, whose place decides which id a new object gets.
+  CMapPage original;
+  for (int id : {5, 7, 5, 9, 30}) original.AddFreeId(id);
+  CMapPage copy;
+  copy.CopyFrom(original);
+  for (CMapPage* page : {&original, &copy}) {
+    page->RemoveFreeId(5);
+    EXPECT_EQ((std::vector<int>{7, 5, 9, 30}), page->GetFreeIds());
+    EXPECT_EQ(30, page->NewObjectId());
+    page->RemoveFreeId(30);
+    page->RemoveFreeId(12);
+    EXPECT_EQ((std::vector<int>{7, 5, 9}), page->GetFreeIds()) << "handed out or never listed: nothing to take";
+    page->AddFreeId(7);
+    page->RemoveFreeId(7);
+    EXPECT_EQ((std::vector<int>{5, 9, 7}), page->GetFreeIds());
+    page->RemoveFreeId(7);
+    page->RemoveFreeId(5);
+    EXPECT_EQ((std::vector<int>{9}), page->GetFreeIds());
   }
 }
 
