@@ -4,76 +4,40 @@
 // under a branch at the deepest level. Each add is one whole operation
 // (clone, style, glue, placement and the batch's recalculation); its Undo
 // runs outside the timing so that the map keeps its size. Also building the
-// benchmarks' map view of 1k, 2k, 4k and 10k topics from nothing, one
-// AddTopic after another, and the Undo and Redo of one step that added
-// 1k or 10k topics.
+// benchmarks' map view of 1k, 2k, 4k and 10k topics from nothing, and the
+// Undo and Redo of the one step that generated 1k or 10k topics.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "bench/BenchMapView.h"
-#include "bench/BenchTheme.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
-#include "objects/shape/CShapeObject.h"
 #include "tests/document/DocumentFakes.h"
 #include "tests/mapstructure/BranchMasters.h"
-#include "tests/support/ShapeScene.h"
 
 namespace {
 
-constexpr int kMainBranches = 8;
-
-// A one-page document whose central theme carries count topics: eight main
-// branches, each level below them filled four to a parent.
+// The benchmarks' map view of count topics: eight main branches, each level
+// filled four to a parent.
 struct AddTopicMap {
-  // With oneStep, every add joins one undo step, which is kept.
-  explicit AddTopicMap(int count, bool oneStep = false)
-      : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
-    document->m_bAutoDelete = FALSE;
-    document->SetMapOperations(&ops);
-    docfakes::ReplacePages(document->m_Drawing, context);
-    CMapPage* page = document->m_Drawing.GetPage(0);
-    auto* root = static_cast<CGroupObject*>(page->GetRootGroup());
-
-    theme = AddBenchTheme(root, &context, page);
-
-    if (oneStep) document->BeginUndoStep();
-    std::vector<CMapObject*> level;
-    for (int i = 0; i < kMainBranches && Count() < count; ++i) level.push_back(Add(theme, true));
-    lastMain = level.back();
-    while (Count() < count) {
-      std::vector<CMapObject*> next;
-      for (CMapObject* parent : level)
-        for (int i = 0; i < 4 && Count() < count; ++i) next.push_back(Add(parent, true));
-      level = next;
-    }
-    deepest = level.front();
-    if (oneStep)
-      document->EndUndoStep();
-    else
-      document->m_Drawing.GetUndoList()->Clear();
-  }
-  ~AddTopicMap() { document->SetMapOperations(nullptr); }
-
-  int Count() const { return added; }
-  CMapObject* Add(CMapObject* target, bool asChild) {
-    ++added;
-    return ops.AddTopic(target, asChild ? 1 : 0);
+  // With oneStep, the step that made every topic is kept for Undo.
+  explicit AddTopicMap(int count, bool oneStep = false) : map(count, oneStep) {
+    lastMain = map.theme != nullptr && map.theme->m_Children.GetSize() > 0
+                   ? map.theme->m_Children[map.theme->m_Children.GetSize() - 1]
+                   : nullptr;
+    deepest = map.moved;
   }
 
-  branch_masters::BranchMasters masters;
-  std::unique_ptr<CPlexarDoc> document;
-  CMapOperations ops;
-  CPageContext context;
-  CMapObject* theme = nullptr;
+  bench_map::BenchMapView map;
+  CPlexarDoc* document = map.document.get();
+  CMapOperations& ops = map.ops;
   CMapObject* lastMain = nullptr;
   CMapObject* deepest = nullptr;
-  int added = 0;
 };
 
 void Run(benchmark::State& state, bool subTopic) {
@@ -93,7 +57,7 @@ void BM_AddSubTopicUnderTheDeepest(benchmark::State& state) { Run(state, true); 
 BENCHMARK(BM_AddMainBranchBesideTheLast)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSubTopicUnderTheDeepest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The whole map view the paint benchmarks use, built topic by topic; its
+// The whole map view the paint benchmarks use, generated in one step; its
 // cost per topic should stay flat as the map grows.
 void BM_MapBuildBenchMapView(benchmark::State& state) {
   for (auto _ : state) {
@@ -102,8 +66,8 @@ void BM_MapBuildBenchMapView(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-// Undo takes every topic of the step off the page again and Redo puts them
-// back: two replays per iteration.
+// Undo takes every topic of the generating step off the page again and
+// Redo puts them back: two replays per iteration.
 void BM_UndoRedoAddedTopics(benchmark::State& state) {
   AddTopicMap map(static_cast<int>(state.range(0)), true);
   for (auto _ : state) {

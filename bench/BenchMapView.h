@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bench/BenchBoxes.h"
-#include "bench/BenchTheme.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/CTopicTree.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/shell/Resources.h"
@@ -29,7 +29,9 @@ constexpr int kHeight = 800;
 constexpr int kMainBranches = 8;
 
 struct BenchMapView {
-  explicit BenchMapView(int count) : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
+  // With keepStep, the generation stays on the undo list as one step.
+  explicit BenchMapView(int count, bool keepStep = false)
+      : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
     AfxSetResourceTables(&TessivoResourceTables());
     document->m_bAutoDelete = FALSE;
     document->SetMapOperations(&ops);
@@ -45,18 +47,25 @@ struct BenchMapView {
     root = static_cast<CGroupObject*>(page->GetRootGroup());
     view->m_pRootGroup = root;
 
-    theme = AddBenchTheme(root, context, page);
-
+    // The map is generated in one step, not added topic by topic: an added
+    // topic is centred among its siblings, so an add amid a full map pushes
+    // about half of it aside, and building n topics by adds moves some
+    // n * n / 5 topics (10k topics: several minutes).
+    GenerateMap(view, MakeTree(count).get());
+    theme = GeneratedTheme(root);
     std::vector<CMapObject*> level;
-    for (int i = 0; i < kMainBranches && added < count; ++i) level.push_back(Add(theme));
-    while (added < count) {
+    for (int i = 0; theme != nullptr && i < theme->m_Children.GetSize(); ++i) level.push_back(theme->m_Children[i]);
+    added = static_cast<int>(level.size());
+    while (!level.empty()) {
       std::vector<CMapObject*> next;
-      for (CMapObject* parentTopic : level)
-        for (int i = 0; i < 4 && added < count; ++i) next.push_back(Add(parentTopic));
+      for (CMapObject* topic : level)
+        for (int i = 0; i < topic->m_Children.GetSize(); ++i) next.push_back(topic->m_Children[i]);
+      if (next.empty()) break;
+      added += static_cast<int>(next.size());
       level = next;
     }
-    moved = level.front();
-    document->m_Drawing.GetUndoList()->Clear();
+    moved = level.empty() ? nullptr : level.front();
+    if (!keepStep) document->m_Drawing.GetUndoList()->Clear();
     for (int i = 0; i < root->GetMemberCount(); ++i) bounds.Union(bounds, root->GetMember(i)->m_ExtentRect);
   }
   ~BenchMapView() {
@@ -87,9 +96,45 @@ struct BenchMapView {
     }
   }
 
-  CMapObject* Add(CMapObject* target) {
-    ++added;
-    return ops.AddTopic(target, 1);
+  // A tree of count topics from the real masters under a text-box theme:
+  // eight main branches, each level below them four to a parent.
+  static std::unique_ptr<CTopicTree> MakeTree(int count) {
+    auto tree = std::make_unique<CTopicTree>(branch_masters::CloneMaster("TextBox").release());
+    std::vector<CTopicTreeNode*> level;
+    int made = 0;
+    for (int i = 0; i < kMainBranches && made < count; ++i, ++made) {
+      tree->GetRoot()->AddChild(branch_masters::CloneMaster("MainBranchCurved").release());
+      level.push_back(tree->GetRoot()->GetChild(i));
+    }
+    while (made < count) {
+      std::vector<CTopicTreeNode*> next;
+      for (CTopicTreeNode* parentNode : level)
+        for (int i = 0; i < 4 && made < count; ++i, ++made) {
+          parentNode->AddChild(branch_masters::CloneMaster("SubBranchCurved").release());
+          next.push_back(parentNode->GetChild(parentNode->GetSize() - 1));
+        }
+      level = next;
+    }
+    return tree;
+  }
+
+  // Generates the tree on the view's page; generating shows the whole map,
+  // so the view then goes back to the zoom and scroll a new view starts at.
+  static void GenerateMap(CPlexarView* view, CTopicTree* tree) {
+    CMapPage* page = view->GetPageContext()->GetCurrentPage();
+    view->SavePageViewState(page);
+    view->GenerateMap(tree, 1);
+    view->RestorePageViewState();
+    view->ForgetPage(page);
+  }
+
+  // The generated central theme: the page's one topic that is no branch.
+  static CMapObject* GeneratedTheme(CGroupObject* root) {
+    for (int i = 0; i < root->GetMemberCount(); ++i) {
+      CMapObject* member = root->GetMember(i);
+      if (member != nullptr && !member->IsBranchTopic() && member->m_Children.GetSize() != 0) return member;
+    }
+    return nullptr;
   }
 
   UiTestDriver driver;

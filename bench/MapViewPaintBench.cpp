@@ -51,7 +51,7 @@ struct PaintMap : bench_map::BenchMapView {
   int count = 0;
 };
 
-// Building 10k topics takes minutes and Google Benchmark calls a case's
+// Building 10k topics takes seconds and Google Benchmark calls a case's
 // function more than once, so the last map built serves the next call of
 // any case with as many topics. It goes at exit before the toolkit does,
 // since the hook is set after the first map started the toolkit.
