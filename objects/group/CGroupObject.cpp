@@ -682,17 +682,7 @@ void CGroupObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   CMapObject::SetPageContext(context);
   // A line end that lies on no sibling's point asks the whole page; binding
   // a whole page asks the points near it instead, with the same answer.
-  std::optional<ConnectionPointLocator> locator;
-  std::optional<ConnectionPointLocator::Scope> scope;
-  if (GetOwningGroup() == nullptr && placed == nullptr) {
-    locator.emplace(this);
-    scope.emplace(*locator);
-  }
-  for (int i = 0; i < m_Members.GetSize(); ++i) {
-    if (locator) locator->BindingMember(i);
-    m_Members[i]->BindToPage(context, placed);
-    if (locator) locator->MemberBound(i);
-  }
+  ConnectionPointLocator::BindMembers(this, context, placed);
   if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "objects/mapobject/CMapObject.h"
 
@@ -151,6 +152,20 @@ void ConnectionPointLocator::Unindex(MemberRange& range) {
   range.keys.clear();
   if (std::any_of(m_Always.begin(), m_Always.end(), inside))
     m_Always.erase(std::remove_if(m_Always.begin(), m_Always.end(), inside), m_Always.end());
+}
+
+void ConnectionPointLocator::BindMembers(CMapObject* group, CPageContext* context, CMapObjectArray* placed) {
+  std::optional<ConnectionPointLocator> locator;
+  std::optional<Scope> scope;
+  if (group->GetOwningGroup() == nullptr && placed == nullptr) {
+    locator.emplace(group);
+    scope.emplace(*locator);
+  }
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    if (locator) locator->BindingMember(i);
+    group->GetMember(i)->BindToPage(context, placed);
+    if (locator) locator->MemberBound(i);
+  }
 }
 
 void ConnectionPointLocator::BindingMember(int index) {

@@ -10,6 +10,8 @@
 #include "core/CDoublePoint.h"
 
 class CMapObject;
+class CMapObjectArray;
+class CPageContext;
 
 class ConnectionPointLocator {
  public:
@@ -38,6 +40,11 @@ class ConnectionPointLocator {
   // indexed again as they now stand.
   void BindingMember(int index);
   void MemberBound(int index);
+
+  // Binds group's members to the page in turn. A top group bound as a whole
+  // page (placed null) has their line ends ask the points near them through
+  // a locator instead of walking the page once per end.
+  static void BindMembers(CMapObject* group, CPageContext* context, CMapObjectArray* placed);
 
   // Makes the locator the active one for its top while it lives.
   class Scope {

@@ -486,17 +486,7 @@ class TestGroup : public CMapObject {
   // A whole page's bind asks for points near a line end as a real group's
   // does.
   void BindToPage(CPageContext* context, CMapObjectArray* placed) override {
-    std::optional<ConnectionPointLocator> locator;
-    std::optional<ConnectionPointLocator::Scope> scope;
-    if (GetOwningGroup() == nullptr && placed == nullptr) {
-      locator.emplace(this);
-      scope.emplace(*locator);
-    }
-    for (std::size_t i = 0; i < m_Members.size(); ++i) {
-      if (locator) locator->BindingMember(static_cast<int>(i));
-      m_Members[i]->BindToPage(context, placed);
-      if (locator) locator->MemberBound(static_cast<int>(i));
-    }
+    ConnectionPointLocator::BindMembers(this, context, placed);
     if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
   }
   void RebindToPage(CPageContext* context) override {
