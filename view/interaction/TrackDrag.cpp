@@ -3,6 +3,8 @@
 // drop-target search, the text-block move, the guide drag, the hand pan).
 // Feedback is XORed onto the window and taken off by drawing it again.
 
+#include <unordered_set>
+
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -32,12 +34,6 @@ constexpr BYTE kDropAlways = 2;
 
 bool IsTopic(const CMapObject* object) { return object != nullptr && object->IsBranchTopic(); }
 bool IsGuide(const CMapObject* object) { return object->GetType() == kGuideType; }
-
-bool Holds(const CMapObjectArray& list, const CMapObject* object) {
-  for (int i = 0; i < list.GetSize(); ++i)
-    if (list[i] == object) return true;
-  return false;
-}
 
 // The world box the common move frame takes for an object: the corners of
 // the frame of a plain object, the cached bounds of topics and smart
@@ -166,10 +162,15 @@ void CPlexarView::BeginMoveDrag() {
   m_bMoveFeedbackShown = false;
 
   const bool framed = list.GetSize() > kMostOutlines;
+  // Every page object is asked whether it is moved: looking each up in the
+  // list would take page size times selection size.
+  std::unordered_set<const CMapObject*> moved;
+  moved.reserve(static_cast<size_t>(list.GetSize()));
+  for (int i = 0; i < list.GetSize(); ++i) moved.insert(list[i]);
   const int count = m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0;
   for (int i = 0; i < count; ++i) {
     CMapObject* object = m_pRootGroup->GetMember(i);
-    if (object == nullptr || !Holds(list, object) || object->IsMovedIndependently(list) == 0) continue;
+    if (object == nullptr || moved.count(object) == 0 || object->IsMovedIndependently(list) == 0) continue;
     m_connectorSnapshots.Add(object->TakeConnectorSnapshot().release());
     if (!framed || IsGuide(object)) continue;
     const CDoubleRect box = ObjectBox(object);
