@@ -309,6 +309,13 @@ bool CGroupObject::GatherNotedMembers() {
     throw;
   }
   m_Gathering = false;
+  // The notes' room goes back to the group: a map moved as a whole notes
+  // each group's members again in every batch, and taking that room anew
+  // each time, growing it note by note, costs an allocation per group.
+  if (m_BoundsChanges.empty()) {
+    changes.clear();
+    m_BoundsChanges.swap(changes);
+  }
   if (exact && edgeSets != nullptr) {
     m_EdgeMemberLeft = false;
     if (edgeSets->lowX.empty()) return false;
