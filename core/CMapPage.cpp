@@ -193,53 +193,26 @@ void CMapPage::ResetCheckCounts() {
 // ---- Finding objects by id ----
 
 namespace {
-// Whether member is in group's member list, looking first where it was
-// last seen and then ever farther from there: an insertion or removal
-// before it shifts it by a little. hint becomes where it was found.
-bool HoldsMember(const CMapObject* group, const CMapObject* member, int& hint) {
-  const int count = group->GetMemberCount();
-  if (count <= 0) return false;
-  if (hint < 0 || hint >= count) hint = 0;
-  if (group->GetMember(hint) == member) return true;
-  for (int distance = 1; distance < count; ++distance) {
-    const int after = hint + distance;
-    const int before = hint - distance;
-    if (after >= count && before < 0) break;
-    if (after < count && group->GetMember(after) == member) {
-      hint = after;
-      return true;
-    }
-    if (before >= 0 && group->GetMember(before) == member) {
-      hint = before;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Every object below object in the order the depth-first search by id
 // visits them: each member, then what it holds.
 template <class Visit>
-void VisitBelow(CMapObject* object, int rootIndex, Visit& visit) {
+void VisitBelow(CMapObject* object, Visit& visit) {
   for (int i = 0; i < object->GetMemberCount(); ++i) {
     CMapObject* member = object->GetMember(i);
     if (member == nullptr) continue;
-    const int at = rootIndex < 0 ? i : rootIndex;
-    visit(member, at);
-    VisitBelow(member, at, visit);
+    visit(member);
+    VisitBelow(member, visit);
   }
 }
 }  // namespace
 
-bool CMapPage::IsBelowRoot(const CMapObject* object, int& rootIndex) const {
+bool CMapPage::IsBelowRoot(const CMapObject* object) const {
   const CMapObject* member = object;
   // Damaged files can make an owning-group chain loop; it ends somewhere.
   for (int depth = 0; depth < 100000; ++depth) {
     const CMapObject* group = member->GetOwningGroup();
-    if (group == nullptr) return false;
-    if (group == m_pRootObject) return HoldsMember(group, member, rootIndex);
-    int inner = 0;
-    if (!HoldsMember(group, member, inner)) return false;
+    if (group == nullptr || !group->HasMember(member)) return false;
+    if (group == m_pRootObject) return true;
     member = group;
   }
   return false;
@@ -255,7 +228,7 @@ void CMapPage::ForgetObjectIds() {
 void CMapPage::IndexObjectIds() {
   ForgetObjectIds();
   if (m_pRootObject == nullptr) return;
-  auto visit = [this](CMapObject* object, int rootIndex) {
+  auto visit = [this](CMapObject* object) {
     const int id = object->GetObjectId();
     if (m_SharedIds.count(id) != 0) return;
     const int handle = object->GetHandle();
@@ -265,10 +238,10 @@ void CMapPage::IndexObjectIds() {
       m_SharedIds.insert(id);
       return;
     }
-    const auto [entry, added] = m_IdIndex.try_emplace(id, IndexedObject{handle, rootIndex});
-    if (!added) m_SecondCarriers[id].push_back(IndexedObject{handle, rootIndex});
+    const auto [entry, added] = m_IdIndex.try_emplace(id, handle);
+    if (!added) m_SecondCarriers[id].push_back(handle);
   };
-  VisitBelow(m_pRootObject, -1, visit);
+  VisitBelow(m_pRootObject, visit);
 }
 
 CMapObject* CMapPage::FindObjectById(int id) {
@@ -298,22 +271,22 @@ CMapObject* CMapPage::FindObjectById(int id) {
 CMapObject* CMapPage::IndexedObjectWithId(int id) {
   auto found = m_IdIndex.find(id);
   if (found == m_IdIndex.end()) return nullptr;
-  return CarrierOnPage(found->second.handle, id, found->second.rootIndex);
+  return CarrierOnPage(found->second, id);
 }
 
-CMapObject* CMapPage::CarrierOnPage(int handle, int id, int& rootIndex) const {
+CMapObject* CMapPage::CarrierOnPage(int handle, int id) const {
   auto* object = static_cast<CMapObject*>(ObjectHandleTable().Resolve(handle));
-  if (object != nullptr && object->GetObjectId() == id && IsBelowRoot(object, rootIndex)) return object;
+  if (object != nullptr && object->GetObjectId() == id && IsBelowRoot(object)) return object;
   return nullptr;
 }
 
 bool CMapPage::HasSecondCarrier(int id) {
   auto found = m_SecondCarriers.find(id);
   if (found == m_SecondCarriers.end()) return false;
-  std::vector<IndexedObject>& carriers = found->second;
+  std::vector<int>& carriers = found->second;
   std::size_t kept = 0;
-  for (IndexedObject& carrier : carriers)
-    if (CarrierOnPage(carrier.handle, id, carrier.rootIndex) != nullptr) carriers[kept++] = carrier;
+  for (const int carrier : carriers)
+    if (CarrierOnPage(carrier, id) != nullptr) carriers[kept++] = carrier;
   carriers.resize(kept);
   if (!carriers.empty()) return true;
   m_SecondCarriers.erase(found);
@@ -330,15 +303,13 @@ void CMapPage::NoteSecondCarrier(int id, CMapObject* object) {
     const std::size_t size = found->second.size();
     if (size >= 8 && (size & (size - 1)) == 0) HasSecondCarrier(id);
   }
-  std::vector<IndexedObject>& carriers = m_SecondCarriers[id];
+  std::vector<int>& carriers = m_SecondCarriers[id];
   if (handle == 0) {
     // Untraceable: the walk answers for this id until the next indexing.
     m_SharedIds.insert(id);
     return;
   }
-  const bool listed = std::any_of(carriers.begin(), carriers.end(),
-                                  [handle](const IndexedObject& carrier) { return carrier.handle == handle; });
-  if (!listed) carriers.push_back(IndexedObject{handle, m_ArrivalIndex});
+  if (std::find(carriers.begin(), carriers.end(), handle) == carriers.end()) carriers.push_back(handle);
 }
 
 void CMapPage::NoteObjectId(int id, CMapObject* object) {
@@ -354,23 +325,19 @@ void CMapPage::NoteObjectId(int id, CMapObject* object) {
     m_IdIndex.erase(id);
     return;
   }
-  m_IdIndex[id] = IndexedObject{handle, m_ArrivalIndex};
+  m_IdIndex[id] = handle;
 }
 
-void CMapPage::NoteArrivingObject(CMapObject* object, const CMapObject* group, int index) {
-  if (object == nullptr) return;
-  // Ids taken next most likely go to what just came, and there the search
-  // for an entry's place among the root's members starts.
-  if (group != nullptr && group == m_pRootObject) m_ArrivalIndex = index;
-  if (m_IdIndex.empty()) return;
-  auto check = [this](CMapObject* each, int) {
+void CMapPage::NoteArrivingObject(CMapObject* object) {
+  if (object == nullptr || m_IdIndex.empty()) return;
+  auto check = [this](CMapObject* each) {
     const int id = each->GetObjectId();
     if (m_SharedIds.count(id) != 0) return;
     CMapObject* indexed = IndexedObjectWithId(id);
     if (indexed != nullptr && indexed != each) NoteSecondCarrier(id, each);
   };
-  check(object, -1);
-  VisitBelow(object, -1, check);
+  check(object);
+  VisitBelow(object, check);
 }
 
 // ---- Batches ----

@@ -73,10 +73,10 @@ class CMapPage {
   CMapObject* FindObjectById(int id);
   // Tells the index that object has just taken id on this page.
   void NoteObjectId(int id, CMapObject* object);
-  // Tells the index that object (and what it holds) has just come into
-  // group at index, on this page, carrying the ids it had, which may be ids
-  // that other objects of the page carry too.
-  void NoteArrivingObject(CMapObject* object, const CMapObject* group, int index);
+  // Tells the index that object (and what it holds) has just come onto
+  // this page, carrying the ids it had, which may be ids that other
+  // objects of the page carry too.
+  void NoteArrivingObject(CMapObject* object);
 
   // ---- Batches ----
   int CellChanged(CCell* cell, CMapObject* object);
@@ -129,16 +129,13 @@ class CMapPage {
 
  private:
   int LowestUnusedId() const;
-  struct IndexedObject {
-    int handle;
-    // Where the object's topmost group (or the object) stood among the
-    // root's members when last seen.
-    int rootIndex;
-  };
   static constexpr int WalksBeforeReindexing = 16;
-  bool IsBelowRoot(const CMapObject* object, int& rootIndex) const;
+  // Whether object is a member of each group up to the root, asking each
+  // group, which answers without walking its members.
+  bool IsBelowRoot(const CMapObject* object) const;
   CMapObject* IndexedObjectWithId(int id);
-  CMapObject* CarrierOnPage(int handle, int id, int& rootIndex) const;
+  // The object of that handle when it still carries id below the root.
+  CMapObject* CarrierOnPage(int handle, int id) const;
   bool HasSecondCarrier(int id);
   void NoteSecondCarrier(int id, CMapObject* object);
   void IndexObjectIds();
@@ -164,15 +161,13 @@ class CMapPage {
   int m_BatchDepth = 0;
   IPageDocument* m_pDocument = nullptr;
   bool m_Prepared = false;
-  std::unordered_map<int, IndexedObject> m_IdIndex;
+  // Each id's carrier, by handle.
+  std::unordered_map<int, int> m_IdIndex;
   // Ids whose carriers the index cannot follow (the handle table was full).
   std::unordered_set<int> m_SharedIds;
   // Objects that took or brought in an id the index already gave another
-  // object; while one of them still carries it on the page, the walk
-  // answers for that id.
-  // Each keeps where it last stood among the root's members, as the index
-  // does, so that checking it is still on the page starts there.
-  std::unordered_map<int, std::vector<IndexedObject>> m_SecondCarriers;
+  // object, by handle; while one of them still carries it on the page,
+  // the walk answers for that id.
+  std::unordered_map<int, std::vector<int>> m_SecondCarriers;
   int m_WalksSinceIndexed = 0;
-  int m_ArrivalIndex = -1;
 };

@@ -133,10 +133,10 @@ CGroupObject::~CGroupObject() {
 namespace {
 // An object that comes into a group may carry ids that others on the page
 // carry too; the page's id index must know.
-void NoteArrival(const CMapObject& group, CMapObject* member, int index) {
+void NoteArrival(const CMapObject& group, CMapObject* member) {
   CPageContext* context = group.GetPageContext();
   CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
-  if (page != nullptr) page->NoteArrivingObject(member, &group, index);
+  if (page != nullptr) page->NoteArrivingObject(member);
 }
 }  // namespace
 
@@ -145,14 +145,14 @@ int CGroupObject::AddChild(CMapObject* child) {
   if (count == 0 || GroupObjectIsGuide(child)) {
     m_Members.Add(child);
     AdoptMember(child);
-    NoteArrival(*this, child, count);
+    NoteArrival(*this, child);
     return count;
   }
   int at = count - 1;
   while (at >= 0 && GroupObjectIsGuide(m_Members[at])) --at;
   m_Members.InsertAt(at + 1, child);
   AdoptMember(child);
-  NoteArrival(*this, child, at + 1);
+  NoteArrival(*this, child);
   return at + 1;
 }
 
@@ -169,7 +169,7 @@ bool CGroupObject::InsertMember(int index, CMapObject* member) {
   if (index < 0 || index > m_Members.GetSize()) return false;
   m_Members.InsertAt(index, member);
   AdoptMember(member);
-  NoteArrival(*this, member, index);
+  NoteArrival(*this, member);
   return true;
 }
 

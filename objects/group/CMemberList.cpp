@@ -9,6 +9,7 @@ bool MemberListIsGuide(const CMapObject* member) { return member != nullptr && m
 int CMemberList::Add(CMapObject* member) {
   const int at = CMapObjectArray::Add(member);
   ++m_Changes;
+  CountIn(member);
   if (!m_GuidesStale && MemberListIsGuide(member)) m_Guides.push_back(member);
   return at;
 }
@@ -17,6 +18,7 @@ void CMemberList::InsertAt(int index, CMapObject* member) {
   const int count = GetSize();
   CMapObjectArray::InsertAt(index, member);
   ++m_Changes;
+  CountIn(member);
   if (m_GuidesStale || !MemberListIsGuide(member)) return;
   // At or past the end (the places grown before it are empty, no guides)
   // it is the last guide; before another member its place among the
@@ -31,6 +33,7 @@ void CMemberList::RemoveAt(int index) {
   CMapObject* member = CMapObjectArray::GetAt(index);
   CMapObjectArray::RemoveAt(index);
   ++m_Changes;
+  CountOut(member);
   if (m_GuidesStale) return;
   // Known by the list alone: a member listed once among the guides is the
   // one leaving; listed more than once, which of its places left is not
@@ -48,6 +51,8 @@ void CMemberList::RemoveAll() {
   ++m_Changes;
   m_Guides.clear();
   m_GuidesStale = false;
+  m_Listed.clear();
+  m_ListedKnown = false;
 }
 
 const std::vector<CMapObject*>& CMemberList::Guides() const {
@@ -58,4 +63,40 @@ const std::vector<CMapObject*>& CMemberList::Guides() const {
     m_GuidesStale = false;
   }
   return m_Guides;
+}
+
+bool CMemberList::Holds(const CMapObject* member) const {
+  auto walk = [this, member] {
+    for (int i = 0; i < GetSize(); ++i)
+      if ((*this)[i] == member) return true;
+    return false;
+  };
+  if (member == nullptr || (!m_ListedKnown && GetSize() < CountedFrom)) return walk();
+  if (!m_ListedKnown) {
+    try {
+      for (int i = 0; i < GetSize(); ++i)
+        if (const CMapObject* each = (*this)[i]) ++m_Listed[each];
+    } catch (...) {
+      m_Listed.clear();
+      return walk();
+    }
+    m_ListedKnown = true;
+  }
+  return m_Listed.count(member) != 0;
+}
+
+void CMemberList::CountIn(const CMapObject* member) {
+  if (!m_ListedKnown || member == nullptr) return;
+  try {
+    ++m_Listed[member];
+  } catch (...) {
+    m_Listed.clear();
+    m_ListedKnown = false;
+  }
+}
+
+void CMemberList::CountOut(const CMapObject* member) {
+  if (!m_ListedKnown || member == nullptr) return;
+  const auto found = m_Listed.find(member);
+  if (found != m_Listed.end() && --found->second == 0) m_Listed.erase(found);
 }

@@ -6,9 +6,14 @@
 // The list is the only way to change the members (the array beneath is
 // private), so every change passes the bookkeeping and the guides it
 // answers are always those a walk of the members finds, in member order.
+//
+// The page's id index likewise asks whether an object is still a member,
+// for every object that arrives on the page: a walk per question made
+// taking a large step back cost n² steps, so a long list counts its members.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/mapobject/CMapObject.h"
@@ -42,6 +47,10 @@ class CMemberList : private CMapObjectArray {
   // The members that are guide lines (type 4), in member order.
   const std::vector<CMapObject*>& Guides() const;
 
+  // Whether member is listed, as a walk of the list answers. The member is
+  // only compared, never asked anything, so it may already be gone.
+  bool Holds(const CMapObject* member) const;
+
   // Moves on with every change of the list: what was learnt of the
   // members' places at one count holds while the count stays.
   std::uint64_t Changes() const { return m_Changes; }
@@ -53,4 +62,14 @@ class CMemberList : private CMapObjectArray {
   mutable std::vector<CMapObject*> m_Guides;
   mutable bool m_GuidesStale = false;
   std::uint64_t m_Changes = 0;
+
+  // Shorter lists are walked: counting their members costs more than it saves.
+  static constexpr int CountedFrom = 16;
+  void CountIn(const CMapObject* member);
+  void CountOut(const CMapObject* member);
+  // How often each member is listed (none for empty places), once a long
+  // list was asked; kept with every change after that. Dropped, to be
+  // counted again when next asked, when keeping it failed for want of memory.
+  mutable std::unordered_map<const CMapObject*, int> m_Listed;
+  mutable bool m_ListedKnown = false;
 };

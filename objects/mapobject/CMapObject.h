@@ -873,6 +873,10 @@ class CMapObject : public CArchivable {
   // for an index outside the list.
   virtual bool InsertMember(int index, CMapObject* member) { return false; }
   virtual bool RemoveMember(int index) { return false; }
+  // Whether member is in the member list, as a walk of it answers; member
+  // is only compared, so it may already be gone. Groups answer without the
+  // walk.
+  virtual bool HasMember(const CMapObject* member) const;
   // The members that are guide lines, in member order, where the group
   // keeps that list; null where only a walk of the members tells.
   virtual const std::vector<CMapObject*>* GetGuideMembers() const { return nullptr; }

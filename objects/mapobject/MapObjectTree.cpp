@@ -63,6 +63,12 @@ int CMapObject::GetIndexInGroup() const {
   return found;
 }
 
+bool CMapObject::HasMember(const CMapObject* member) const {
+  for (int i = 0; i < GetMemberCount(); ++i)
+    if (GetMember(i) == member) return true;
+  return false;
+}
+
 void CMapObject::SetIndexInGroup(int index) {
   if (m_pGroup == nullptr) return;
   const int current = GetIndexInGroup();
