@@ -45,10 +45,12 @@ void CGridCross::CollapseRow(CGridCrossRow* row) {
   if (index < 0) return;
   {
     CGridCrossRedrawScope redraw(*this);
-    while (CGridCrossRow* next = GetRow(index + 1)) {
+    int end = index + 1;
+    while (CGridCrossRow* next = GetRow(end)) {
       if (next->m_Level <= row->m_Level) break;
-      DeleteRow(index + 1, false, true);
+      ++end;
     }
+    DeleteRows(index + 1, end - index - 1);
     FitTextColumn();
   }
   m_pAdapter->OnNoteRequest(nullptr);
