@@ -31,9 +31,16 @@ int CGridCross::ExpandRow(CGridCrossRow* row, bool expand, int* index) {
     m_pAdapter->GetItemText(added, text);
     if (CGridCrossCell* cell = added->GetCell(kTreeTextColumn); cell != nullptr) cell->m_Text = text;
     added->SetHeight(m_pAdapter->GetItemHeight(added, 0));
-    added->m_HasChildren = m_pAdapter->GetChildCount(added) >= 1;
     *index = at;
-    ExpandRow(added, m_pAdapter->IsExpanded(added), index);
+    // An expanded child answers whether it has children from the one
+    // arrangement its expansion reads; a second arrangement just before it
+    // would sort the same children again.
+    if (m_pAdapter->IsExpanded(added)) {
+      added->m_HasChildren = ExpandRow(added, true, index) >= 1;
+    } else {
+      added->m_HasChildren = m_pAdapter->GetChildCount(added) >= 1;
+      added->m_Expanded = false;
+    }
   }
   return static_cast<int>(children.size());
 }
