@@ -93,6 +93,21 @@ void CGridCross::DeleteRow(int index, bool batch, bool renumberSelection) {
   }
 }
 
+void CGridCross::DeleteRows(int first, int count) {
+  if (count <= 0) return;
+  CancelEdit();
+  if (!m_Rows.IsValidIndex(first) || count > m_Rows.GetSize() - first) return;
+  for (int i = first; i < first + count; ++i) {
+    if (m_Rows[i]->m_Header) return;
+  }
+  for (int i = first; i < first + count; ++i) delete m_Rows[i];
+  m_Rows.RemoveRange(first, count);
+  GetSelection()->RemoveRows(first, count);
+  if (m_FixedRows > m_Rows.GetSize()) m_FixedRows = m_Rows.GetSize();
+  m_RedrawPending = true;
+  m_CurrentStale = true;
+}
+
 void CGridCross::DeleteAllRows() {
   SuspendRedraw();
   for (int i = m_Rows.GetSize() - 1; i >= 0; --i) DeleteRow(i, false, false);

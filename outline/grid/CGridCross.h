@@ -61,6 +61,9 @@ class CGridCross : public CGridCrossScrollSink,
   void DeleteRow(int index, bool batch, bool renumberSelection);
   // Keeps the header row.
   void DeleteAllRows();
+  // As DeleteRow(first, false, true) count times over, moving the rows
+  // after them once; a range holding the header row changes nothing.
+  void DeleteRows(int first, int count);
   CGridCrossRow* GetRow(int index) const;
   int FindRow(const CGridCrossRow* row) const;
   int GetRowCount() const { return m_Rows.GetSize(); }

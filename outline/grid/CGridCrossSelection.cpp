@@ -84,6 +84,20 @@ int CGridCrossSelection::ShiftAfterRemove(int row) {
   return 1;
 }
 
+void CGridCrossSelection::RemoveRows(int first, int count) {
+  m_Changed = true;
+  if (m_Rows.empty() || count <= 0) return;
+  std::set<int> shifted;
+  for (int r : m_Rows) {
+    if (r < first) {
+      shifted.insert(r);
+    } else if (r >= first + count) {
+      shifted.insert(r - count);
+    }
+  }
+  m_Rows.swap(shifted);
+}
+
 int CGridCrossSelection::ShiftAfterInsert(int row) {
   if (m_Rows.empty()) return 0;
   std::set<int> shifted;

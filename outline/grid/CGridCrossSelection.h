@@ -36,6 +36,8 @@ class CGridCrossSelection {
   bool HasSelectedAncestor(int row) const;
   // Renumbering after the grid removed or inserted a row; 0 when empty.
   int ShiftAfterRemove(int row);
+  // As Deselect and ShiftAfterRemove of row first, count times over.
+  void RemoveRows(int first, int count);
   int ShiftAfterInsert(int row);
   bool HasChanged() const { return m_Changed; }
 

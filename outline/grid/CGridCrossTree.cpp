@@ -31,9 +31,16 @@ int CGridCross::ExpandRow(CGridCrossRow* row, bool expand, int* index) {
     m_pAdapter->GetItemText(added, text);
     if (CGridCrossCell* cell = added->GetCell(kTreeTextColumn); cell != nullptr) cell->m_Text = text;
     added->SetHeight(m_pAdapter->GetItemHeight(added, 0));
-    added->m_HasChildren = m_pAdapter->GetChildCount(added) >= 1;
     *index = at;
-    ExpandRow(added, m_pAdapter->IsExpanded(added), index);
+    // An expanded child answers whether it has children from the one
+    // arrangement its expansion reads; a second arrangement just before it
+    // would sort the same children again.
+    if (m_pAdapter->IsExpanded(added)) {
+      added->m_HasChildren = ExpandRow(added, true, index) >= 1;
+    } else {
+      added->m_HasChildren = m_pAdapter->GetChildCount(added) >= 1;
+      added->m_Expanded = false;
+    }
   }
   return static_cast<int>(children.size());
 }
@@ -45,10 +52,12 @@ void CGridCross::CollapseRow(CGridCrossRow* row) {
   if (index < 0) return;
   {
     CGridCrossRedrawScope redraw(*this);
-    while (CGridCrossRow* next = GetRow(index + 1)) {
+    int end = index + 1;
+    while (CGridCrossRow* next = GetRow(end)) {
       if (next->m_Level <= row->m_Level) break;
-      DeleteRow(index + 1, false, true);
+      ++end;
     }
+    DeleteRows(index + 1, end - index - 1);
     FitTextColumn();
   }
   m_pAdapter->OnNoteRequest(nullptr);

@@ -42,6 +42,12 @@ class CGridCrossVector {
     m_Items.erase(m_Items.begin() + index);
   }
   void Clear() { m_Items.clear(); }
+  // Removes count items from index on in one move of the rest.
+  void RemoveRange(int index, int count) {
+    if (count <= 0) return;
+    if (!IsValidIndex(index) || count > GetSize() - index) throw std::out_of_range("invalid vector<T> subscript");
+    m_Items.erase(m_Items.begin() + index, m_Items.begin() + index + count);
+  }
 
  private:
   std::vector<T> m_Items;

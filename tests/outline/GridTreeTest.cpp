@@ -50,6 +50,8 @@ TEST(GridTree, ExpandingInsertsChildrenInPreOrderWithLevels) {
   EXPECT_TRUE(a1->m_HasChildren);
   EXPECT_FALSE(a1->m_Expanded);
   EXPECT_FALSE(g.RowOf(g.a2)->m_HasChildren);
+  EXPECT_TRUE(g.RowOf(g.a)->m_HasChildren);
+  EXPECT_TRUE(g.RowOf(g.a)->m_Expanded);
   EXPECT_EQ(a1->m_Height, 20);
   EXPECT_EQ(g.grid.FindParentRow(g.grid.FindObjectRow(g.a2)), 2);
   EXPECT_EQ(g.grid.FindParentRow(1), -1);
@@ -85,6 +87,33 @@ TEST(GridTree, CollapsingALeafClearsOnlyItsFlag) {
   g.grid.OnKeyDown(39, 0);
   EXPECT_TRUE(g.RowOf(g.b)->m_Expanded);
   EXPECT_EQ(g.grid.GetRowCount(), rows);
+}
+
+// Rows: 1 root, 2 A, 3 A1, 4 A1a, 5 A2, 6 B. Collapsing a row takes its
+// descendants out of the selection and renumbers the selected rows below.
+TEST(GridTree, CollapsingKeepsTheSelectionOnTheSameTopics) {
+  struct Case {
+    CShapeObject* TreeGrid::*collapsed;
+    std::vector<int> selected;
+    std::vector<CString> texts;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {&TreeGrid::a, {1, 2, 3, 5, 6}, Strings({"root", "A", "B"}), {1, 2, 3}},
+      {&TreeGrid::a1, {4, 5, 6}, Strings({"root", "A", "A1", "A2", "B"}), {4, 5}},
+      {&TreeGrid::root, {3, 6}, Strings({"root"}), {}},
+  };
+  for (const Case& c : cases) {
+    TreeGrid g;
+    ShowTree(g.grid, g.root);
+    for (int row : c.selected) g.grid.GetSelection()->SelectRow(row);
+    g.grid.CollapseRow(g.RowOf(g.*c.collapsed));
+    EXPECT_EQ(g.Texts(), c.texts);
+    std::vector<int> rows;
+    g.grid.GetSelection()->GetSelectedRows(rows, true);
+    EXPECT_EQ(rows, c.after);
+    EXPECT_TRUE(g.grid.IsRedrawEnabled());
+  }
 }
 
 TEST(GridTree, RemovalTakesTheSelectedRowsAndPlacesTheCursor) {
