@@ -63,6 +63,23 @@ void BM_GenerateMapChain(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateMapChain)->Arg(40)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One central theme with every topic a main branch, as an outline of one
+// level makes.
+void BM_GenerateMapFlat(benchmark::State& state) {
+  BenchMapView map(1);
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.view->ClearPage();
+    auto tree = std::make_unique<CTopicTree>(branch_masters::CloneMaster("TextBox").release());
+    for (int i = 0; i < count; ++i) tree->GetRoot()->AddChild(branch_masters::CloneMaster("MainBranchCurved").release());
+    state.ResumeTiming();
+    map.view->GenerateMap(tree.get(), 1);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GenerateMapFlat)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // An outline of count lines: eight main topics, each line below a topic
 // one level deeper or back up, four levels at most, with a note now and
 // then.
