@@ -2,6 +2,7 @@
 // branches out into the two or three lists the arrangement modes place.
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -61,25 +62,25 @@ bool GoesBefore(const SortKey& moving, const SortKey& other, BYTE method) {
   }
 }
 
-// Stable insertion sort: each topic moves in front of the first earlier
-// one it goes before, so equal keys keep the order they came in.
+// Each topic goes in front of the first earlier one it goes before, so
+// equal keys keep the order they came in: a stable sort. A theme can hold
+// thousands of main branches, most often under one key (no text at all),
+// so the order is worked out by a merging sort over the keys rather than
+// by moving one topic at a time along the list.
 void SortByKey(CMapObjectArray& children, BYTE method) {
   const int n = children.GetSize();
   std::vector<SortKey> keys;
   keys.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) keys.push_back(KeyOf(children[i], method));
-  for (int i = 1; i < n; ++i) {
-    for (int j = 0; j < i; ++j) {
-      if (!GoesBefore(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)], method)) continue;
-      CMapObject* topic = children[i];
-      SortKey key = std::move(keys[static_cast<size_t>(i)]);
-      children.RemoveAt(i);
-      children.InsertAt(j, topic);
-      keys.erase(keys.begin() + i);
-      keys.insert(keys.begin() + j, std::move(key));
-      break;
-    }
-  }
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&keys, method](int a, int b) {
+    return GoesBefore(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], method);
+  });
+  std::vector<CMapObject*> sorted;
+  sorted.reserve(static_cast<size_t>(n));
+  for (const int i : order) sorted.push_back(children[i]);
+  for (int i = 0; i < n; ++i) children[i] = sorted[static_cast<size_t>(i)];
 }
 
 // The first half of source, rounded up, to first and the rest to second.

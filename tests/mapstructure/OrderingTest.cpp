@@ -53,8 +53,22 @@ TEST(Ordering, SortChildTopicsOrdersMainBranchesByTheMethodsKeyKeepingEqualKeysI
        {"three a", "three b", "two", "one", "none"}},
       {"number, none after nine", 4, {{"none"}, {"nine", 0, 9}, {"two", 0, 2}}, {"two", "nine", "none"}},
       {"an unknown method sorts by number", 7, {{"none"}, {"one", 0, 1}}, {"one", "none"}},
+      {"A to Z keeps equal names in place order",
+       1,
+       {{"Kiwi"}, {"apple"}, {"KIWI"}, {"Apple"}, {"kiwi"}, {"banana"}, {"APPLE"}},
+       {"apple", "Apple", "APPLE", "banana", "Kiwi", "KIWI", "kiwi"}},
   };
-  for (const Case& c : cases) {
+  // Long runs of equal keys, interleaved, as a crowded theme has them.
+  std::vector<Case> all = cases;
+  Case crowded{"priority over a crowded theme", 3, {}, {}};
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("t" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) crowded.topics.push_back({names[static_cast<size_t>(i)].c_str(), (i * 7) % 4});
+  for (int priority = 3; priority >= 0; --priority)
+    for (int i = 0; i < 40; ++i)
+      if ((i * 7) % 4 == priority) crowded.expected.push_back(names[static_cast<size_t>(i)]);
+  all.push_back(crowded);
+  for (const Case& c : all) {
     OrderMap map;
     HangInPlaceOrder(map, c.topics);
     CMapOperations ops(nullptr);
