@@ -340,7 +340,14 @@ void CMapPage::NoteArrivingObject(CMapObject* object, const CMapObject* group, i
   auto check = [this](CMapObject* each, int) {
     const int id = each->GetObjectId();
     if (m_SharedIds.count(id) != 0) return;
-    CMapObject* indexed = IndexedObjectWithId(id);
+    auto found = m_IdIndex.find(id);
+    if (found == m_IdIndex.end()) return;
+    // An object coming back (an undo or redo re-inserting it) is most often
+    // the one its id's entry names: nothing to note, and no search for it
+    // among the root's members, where insertions before it may have moved
+    // it far from where the entry last saw it.
+    if (ObjectHandleTable().Resolve(found->second.handle) == each) return;
+    CMapObject* indexed = CarrierOnPage(found->second.handle, id, found->second.rootIndex);
     if (indexed != nullptr && indexed != each) NoteSecondCarrier(id, each);
   };
   check(object, -1);
