@@ -60,8 +60,7 @@ CMapPage::~CMapPage() {
   delete m_pRootObject;
   m_pRootObject = nullptr;
   LivePages().erase(this);
-  m_FreeIds.clear();
-  m_FreeIdCounts.clear();
+  m_FreeIds.Clear();
   delete m_pRegistry;
 }
 
@@ -77,7 +76,6 @@ void CMapPage::CopyFrom(const CMapPage& other) {
   m_Name = other.m_Name;
   m_HighestObjectId = other.m_HighestObjectId;
   m_FreeIds = other.m_FreeIds;
-  m_FreeIdCounts = other.m_FreeIdCounts;
 }
 
 void CMapPage::SetRootGroup(CMapObject* root) {
@@ -97,11 +95,9 @@ CMapObject* CMapPage::DetachRootGroup() {
 // ---- Object ids ----
 
 int CMapPage::NewObjectId() {
-  if (!m_FreeIds.empty() && m_FreeIds.back() > m_IdMark) {
-    const int id = m_FreeIds.back();
-    m_FreeIds.pop_back();
-    if (const auto counted = m_FreeIdCounts.find(id); counted != m_FreeIdCounts.end() && --counted->second == 0)
-      m_FreeIdCounts.erase(counted);
+  if (!m_FreeIds.Empty() && m_FreeIds.Back() > m_IdMark) {
+    const int id = m_FreeIds.Back();
+    m_FreeIds.PopBack();
     return id;
   }
   if (m_HighestObjectId < INT_MAX) return ++m_HighestObjectId;
@@ -111,7 +107,8 @@ int CMapPage::NewObjectId() {
 int CMapPage::LowestUnusedId() const {
   // Ids that deleted objects gave up may come back with them through undo.
   std::vector<int> taken = SortedIds(m_pRootObject);
-  taken.insert(taken.end(), m_FreeIds.begin(), m_FreeIds.end());
+  const std::vector<int> freed = m_FreeIds.Ids();
+  taken.insert(taken.end(), freed.begin(), freed.end());
   std::sort(taken.begin(), taken.end());
   int candidate = 1;
   for (int id : taken) {
@@ -125,8 +122,7 @@ int CMapPage::LowestUnusedId() const {
 
 int CMapPage::RebuildObjectIds() {
   // A second rebuild would otherwise list the same gaps twice.
-  m_FreeIds.clear();
-  m_FreeIdCounts.clear();
+  m_FreeIds.Clear();
   const std::vector<int> ids = SortedIds(m_pRootObject);
   // A highest id below an id in use (a damaged file) would hand that id out
   // a second time.
@@ -138,48 +134,26 @@ int CMapPage::RebuildObjectIds() {
                                  return id >= 0 && id < m_HighestObjectId;
                                }));
   if (gapCount <= MaxListedGaps) {
-    m_FreeIds.reserve(gapCount);
+    m_FreeIds.Reserve(gapCount);
     auto next = std::lower_bound(ids.begin(), ids.end(), 0);
     for (int id = 0; id < m_HighestObjectId; ++id) {
       while (next != ids.end() && *next < id) ++next;
       if (next != ids.end() && *next == id) continue;
-      m_FreeIds.push_back(id);
-      ++m_FreeIdCounts[id];
+      m_FreeIds.Add(id);
     }
   }
   m_IdMark = m_HighestObjectId;
   return m_HighestObjectId;
 }
 
-int CMapPage::AddFreeId(int id) {
-  m_FreeIds.push_back(id);
-  try {
-    ++m_FreeIdCounts[id];
-  } catch (...) {
-    m_FreeIds.pop_back();
-    throw;
-  }
-  return static_cast<int>(m_FreeIds.size()) - 1;
-}
+int CMapPage::AddFreeId(int id) { return m_FreeIds.Add(id); }
 
 void CMapPage::RemoveFreeId(int id) {
-  const auto counted = m_FreeIdCounts.find(id);
-  auto found = m_FreeIds.end();
-  if (counted != m_FreeIdCounts.end()) {
-    if (counted->second == 1) {
-      const auto last = std::find(m_FreeIds.rbegin(), m_FreeIds.rend(), id);
-      if (last != m_FreeIds.rend()) found = std::prev(last.base());
-    } else {
-      found = std::find(m_FreeIds.begin(), m_FreeIds.end(), id);
-    }
-  }
   if (g_FreeIdsChecked) {
     ++g_FreeIdsCheckedAnswers;
-    if (found != std::find(m_FreeIds.begin(), m_FreeIds.end(), id)) ++g_FreeIdsMismatches;
+    if (m_FreeIds.FirstSlotOf(id) != m_FreeIds.WalkedFirstSlotOf(id)) ++g_FreeIdsMismatches;
   }
-  if (found == m_FreeIds.end()) return;
-  m_FreeIds.erase(found);
-  if (--counted->second == 0) m_FreeIdCounts.erase(counted);
+  m_FreeIds.RemoveFirst(id);
 }
 
 void CMapPage::SetCheckedAgainstWalk(bool checked) { g_FreeIdsChecked = checked; }
@@ -333,7 +307,13 @@ void CMapPage::NoteArrivingObject(CMapObject* object) {
   auto check = [this](CMapObject* each) {
     const int id = each->GetObjectId();
     if (m_SharedIds.count(id) != 0) return;
-    CMapObject* indexed = IndexedObjectWithId(id);
+    auto found = m_IdIndex.find(id);
+    if (found == m_IdIndex.end()) return;
+    // An object coming back (an undo or redo re-inserting it) is most often
+    // the one its id's entry names: nothing to note, and no need to ask
+    // whether the page holds it.
+    if (ObjectHandleTable().Resolve(found->second) == each) return;
+    CMapObject* indexed = CarrierOnPage(found->second, id);
     if (indexed != nullptr && indexed != each) NoteSecondCarrier(id, each);
   };
   check(object);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/CFreeIdList.h"
 #include "platform/base/CString.h"
 
 class CCell;
@@ -53,10 +54,11 @@ class CMapPage {
   // Takes the id's first listing out of the free list; nothing when it is
   // not listed.
   void RemoveFreeId(int id);
-  const std::vector<int>& GetFreeIds() const { return m_FreeIds; }
+  // The free ids, oldest first.
+  std::vector<int> GetFreeIds() const { return m_FreeIds.Ids(); }
   // With the check on, every page finds the listing RemoveFreeId takes out
-  // both through its count of each free id and by a walk of the list, and
-  // counts the answers that differ; for tests.
+  // both through the list's record of each id's first listing and by a walk
+  // of the list, and counts the answers that differ; for tests.
   static void SetCheckedAgainstWalk(bool checked);
   static long CheckedAnswers();
   static long MismatchedAnswers();
@@ -151,12 +153,7 @@ class CMapPage {
   int m_PendingViewUpdate = 0;
   int m_PageId = -1;
   double m_FitScale = 1.0;
-  std::vector<int> m_FreeIds;
-  // How often each id is listed in m_FreeIds. An undo gives back the ids of
-  // the objects it re-inserts last freed first, so an id listed once is
-  // found from the end of the list without a walk of it; only an id listed
-  // more than once needs the walk for its first listing.
-  std::unordered_map<int, int> m_FreeIdCounts;
+  CFreeIdList m_FreeIds;
   int m_TopicLevelLimit = -1;
   int m_BatchDepth = 0;
   IPageDocument* m_pDocument = nullptr;

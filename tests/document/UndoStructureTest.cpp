@@ -343,7 +343,8 @@ TEST_F(UndoGroups, UndoThenRedoKeepsTheSameGroupObjectAndId) {
   EXPECT_EQ(group->GetObjectId(), 9);
   EXPECT_EQ(Members(group), (std::vector<CMapObject*>{shapes[1], shapes[2]}));
   EXPECT_EQ(shapes[1]->GetOwningGroup(), group);
-  EXPECT_EQ(std::find(freeIds.begin(), freeIds.end(), 9), freeIds.end());
+  const std::vector<int> freeIdsAfter = map.Page(0)->GetFreeIds();
+  EXPECT_EQ(std::find(freeIdsAfter.begin(), freeIdsAfter.end(), 9), freeIdsAfter.end());
   // The view swaps the members it had selected for the group.
   EXPECT_EQ(view.selection, (std::vector<CMapObject*>{group}));
   EXPECT_NE(ungroup, nullptr);
