@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -373,6 +374,19 @@ class TestGroup : public CMapObject {
     m_Members.erase(m_Members.begin() + index);
     return true;
   }
+  // A page asks its groups whether they still hold an object as each one
+  // arrives: answered from the places the members had when last looked up,
+  // checked against the list, as tests also edit m_Members directly. A
+  // member found elsewhere has every place noted again.
+  bool HasMember(const CMapObject* member) const override {
+    if (member == nullptr) return false;
+    const auto noted = m_Places.find(member);
+    if (noted != m_Places.end() && noted->second < m_Members.size() && m_Members[noted->second] == member) return true;
+    if (std::find(m_Members.begin(), m_Members.end(), member) == m_Members.end()) return false;
+    m_Places.clear();
+    for (std::size_t i = 0; i < m_Members.size(); ++i) m_Places.emplace(m_Members[i], i);
+    return true;
+  }
   // Takes the member, makes itself its group and gives it its frame.
   template <class T>
   T* Adopt(T* member, int id = -1) {
@@ -495,6 +509,9 @@ class TestGroup : public CMapObject {
   }
 
   std::vector<CMapObject*> m_Members;
+
+ private:
+  mutable std::unordered_map<const CMapObject*, std::size_t> m_Places;
 };
 
 // A topic group of element type 2..17: a body box holding a text figure
