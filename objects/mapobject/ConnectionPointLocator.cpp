@@ -208,22 +208,25 @@ int ConnectionPointLocator::FindConnectionPointAtDeep(const CDoublePoint& page, 
   return answer;
 }
 
+bool ConnectionPointLocator::EntriesNear(const CDoublePoint& page, std::vector<Entry>& entries) const {
+  std::int64_t column = 0;
+  std::int64_t line = 0;
+  if (!CellOf(page.x, column) || !CellOf(page.y, line)) return false;
+  entries = m_Always;
+  for (std::int64_t dx = -1; dx <= 1; ++dx)
+    for (std::int64_t dy = -1; dy <= 1; ++dy) {
+      auto found = m_Cells.find(KeyOf(column + dx, line + dy));
+      if (found != m_Cells.end()) entries.insert(entries.end(), found->second.begin(), found->second.end());
+    }
+  return true;
+}
+
 int ConnectionPointLocator::IndexedAnswer(const CDoublePoint& page, CMapObject*& target, int dimension) {
   CMapObject* const skipped = target;
   if (skipped == m_pTop) return -1;
-  std::vector<Entry> candidates = m_Always;
-  std::int64_t column = 0;
-  std::int64_t line = 0;
-  if (CellOf(page.x, column) && CellOf(page.y, line)) {
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        auto found = m_Cells.find(KeyOf(column + dx, line + dy));
-        if (found != m_Cells.end()) candidates.insert(candidates.end(), found->second.begin(), found->second.end());
-      }
-  } else {
-    // A point off every cell is asked of the walk.
-    return WalkAnswer(page, target, dimension);
-  }
+  std::vector<Entry> candidates;
+  // A point off every cell is asked of the walk.
+  if (!EntriesNear(page, candidates)) return WalkAnswer(page, target, dimension);
   std::sort(candidates.begin(), candidates.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
 
   // The member being bound is asked in its place in the walk's order.
@@ -287,23 +290,15 @@ int ConnectionPointLocator::MemberWithOrder(int order) const {
 
 int ConnectionPointLocator::MembersIndexedAnswer(const CDoublePoint& page, const CMapObject* self, int dimension,
                                                  bool backwards, CMapObject*& member) {
-  std::int64_t column = 0;
-  std::int64_t line = 0;
-  if (!CellOf(page.x, column) || !CellOf(page.y, line)) return MembersWalkAnswer(page, self, dimension, backwards, member);
+  std::vector<Entry> near;
+  if (!EntriesNear(page, near)) return MembersWalkAnswer(page, self, dimension, backwards, member);
   // Every member that can have a point on page: those entered near it or
   // always asked, and the one being bound, which is asked as it now stands.
   std::vector<int> asked;
-  const auto note = [&](const Entry& entry) {
+  for (const Entry& entry : near) {
     const int index = MemberWithOrder(entry.order);
     if (index >= 0 && m_Members[static_cast<std::size_t>(index)].member == entry.object) asked.push_back(index);
-  };
-  for (const Entry& entry : m_Always) note(entry);
-  for (std::int64_t dx = -1; dx <= 1; ++dx)
-    for (std::int64_t dy = -1; dy <= 1; ++dy) {
-      auto found = m_Cells.find(KeyOf(column + dx, line + dy));
-      if (found != m_Cells.end())
-        for (const Entry& entry : found->second) note(entry);
-    }
+  }
   if (m_Binding >= 0) asked.push_back(m_Binding);
   std::sort(asked.begin(), asked.end());
   asked.erase(std::unique(asked.begin(), asked.end()), asked.end());

@@ -88,6 +88,9 @@ class ConnectionPointLocator {
   // entry of an object below a member.
   int MemberWithOrder(int order) const;
   int IndexedAnswer(const CDoublePoint& page, CMapObject*& target, int dimension);
+  // The entries that can have a point on page: those always asked, then
+  // those entered in the cells around it; false for a point off every cell.
+  bool EntriesNear(const CDoublePoint& page, std::vector<Entry>& entries) const;
   void IndexTree(CMapObject* object, int& order);
   void IndexObject(CMapObject* object, int order);
   void Unindex(MemberRange& range);
