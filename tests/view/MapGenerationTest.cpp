@@ -399,6 +399,39 @@ TEST_F(MapGenerationTest, LineEndsFindInTheBatchWhatWalkingTheBatchFinds) {
   }
 }
 
+// A line attached to the first topic has both ends on a point inside the
+// second, which the batch binds after the line: only the deep search over
+// the batch reaches it, and each end takes what the walk over the whole
+// batch takes, in its own direction.
+TEST_F(MapGenerationTest, ALineEndOnAPointInsideALaterTopicTakesWhatTheWalkTakes) {
+  LocatorCheckOn on;
+  SmallTree t;
+  const CPointTransform frame;
+  t.mains[1]->SetWorldTransform(&frame);
+  // The masters' topics carry no points: one is added to a member, below
+  // the topic, out of the first passes' reach.
+  ASSERT_GT(t.mains[1]->GetMemberCount(), 0);
+  CMapObject* holder = t.mains[1]->GetMember(0);
+  auto* row = new CConnectionPointRow;
+  row->X.SetDouble(holder->m_Cells.Width.GetValue() / 2);
+  row->Y.SetDouble(0);
+  holder->AddConnectionPoint(row);
+  CDoublePoint point;
+  holder->LocalToWorld(&point, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+
+  auto* line = new CShapeObject;
+  line->m_Is2D = 0;
+  shape_scene::SetPlain(line->BeginX, point.x);
+  shape_scene::SetPlain(line->BeginY, point.y);
+  shape_scene::SetPlain(line->EndX, point.x);
+  shape_scene::SetPlain(line->EndY, point.y);
+  line->SetAttachedTo(t.mains[0], false);
+  m_view->GenerateMap(t.tree.get(), 1);
+
+  EXPECT_GT(ConnectionPointLocator::CheckedAnswers(), 0);
+  EXPECT_EQ(ConnectionPointLocator::MismatchedAnswers(), 0);
+}
+
 // ---- the Branch Wizard ----
 
 // What the wizard showed as it opened; the command run again while it is
