@@ -78,7 +78,7 @@ void BM_GenerateMapFlat(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GenerateMapFlat)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GenerateMapFlat)->Arg(250)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // An outline of count lines: eight main topics, each line below a topic
 // one level deeper or back up, four levels at most, with a note now and

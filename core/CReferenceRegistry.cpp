@@ -51,6 +51,7 @@ void DropFromPoolList(Map& lists, const Key* key, Value value, std::pmr::memory_
 }
 
 bool g_CheckedAgainstWalk = false;
+CObjectChangeWatcher* g_pChangeWatcher = nullptr;
 long g_CheckedListings = 0;
 long g_MismatchedListings = 0;
 long g_CheckedReaderNodes = 0;
@@ -64,6 +65,11 @@ const CReferenceNode::ReaderMap& CReferenceNode::GetPassiveReaders() const {
 }
 
 void CReferenceRegistry::SetCheckedAgainstWalk(bool checked) { g_CheckedAgainstWalk = checked; }
+CObjectChangeWatcher* CReferenceRegistry::SetChangeWatcher(CObjectChangeWatcher* watcher) {
+  CObjectChangeWatcher* previous = g_pChangeWatcher;
+  g_pChangeWatcher = watcher;
+  return previous;
+}
 long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
 long CReferenceRegistry::CheckedReaderNodeAnswers() { return g_CheckedReaderNodes; }
@@ -146,6 +152,7 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
     readsPending = true;
   }
   if (readsPending && dependent->HasState(CellEvaluated)) {
+    if (g_pChangeWatcher != nullptr && dependentObject != nullptr) g_pChangeWatcher->ObjectMayChange(dependentObject);
     dependent->ClearStateBits(CellEvaluated);
     // Its new formula has not been worked out: whatever the cells it reads
     // come to, it is.
@@ -676,6 +683,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     if (left > kListAhead) readAheadList(dependents, frame.next + kListAhead);
     const auto at = frame.next++;
     CCell* dependent = at->first;
+    if (g_pChangeWatcher != nullptr && at->second != nullptr) g_pChangeWatcher->ObjectMayChange(at->second);
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
     CReferenceNode* node = dependents.NodeOf(at);
@@ -701,6 +709,7 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
     for (auto entry = dependents.begin(); entry != dependents.end(); ++entry) {
       CCell* dependent = entry->first;
       if (!dependent->HasState(CellEvaluated) || IsRecalculated(dependent)) continue;
+      if (g_pChangeWatcher != nullptr && entry->second != nullptr) g_pChangeWatcher->ObjectMayChange(entry->second);
       dependent->ClearStateBits(CellEvaluated);
       dependent->NoteInputChange();
       CReferenceNode* reader = dependents.NodeOf(entry);
@@ -946,7 +955,10 @@ void CReferenceRegistry::Drain() {
 }
 
 void CReferenceRegistry::AddChangedObject(CMapObject* object) {
-  if (object == nullptr || !m_ChangedSet.Insert(object)) return;
+  if (object == nullptr) return;
+  // Told each time: a watcher may have looked at the object again since.
+  if (g_pChangeWatcher != nullptr) g_pChangeWatcher->ObjectMayChange(object);
+  if (!m_ChangedSet.Insert(object)) return;
   m_ChangedObjects.push_back(object);
 }
 

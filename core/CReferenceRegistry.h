@@ -23,6 +23,15 @@
 
 class CCell;
 
+// Told of every object a batch takes a changed cell of, or one of whose
+// cells it marks to be worked out again, before that cell's value can
+// change: an index over where objects stand learns what to look at again.
+class CObjectChangeWatcher {
+ public:
+  virtual ~CObjectChangeWatcher() = default;
+  virtual void ObjectMayChange(CMapObject* object) = 0;
+};
+
 // One cell that formulas read, with the cells whose formulas read it.
 class CReferenceNode {
  public:
@@ -190,6 +199,8 @@ class CReferenceRegistry {
   // each reader) agree with a walk of every node; for tests.
   bool IndexesAgreeWithNodes() const;
   static void SetCheckedAgainstWalk(bool checked);
+  // The watcher every registry tells; answers the one it replaces.
+  static CObjectChangeWatcher* SetChangeWatcher(CObjectChangeWatcher* watcher);
   static long CheckedAnswers();
   static long MismatchedAnswers();
   static long CheckedReaderNodeAnswers();

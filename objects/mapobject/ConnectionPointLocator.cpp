@@ -40,18 +40,6 @@ bool InsideSkippedGroup(const CMapObject* object, const CMapObject* top, const C
   return false;
 }
 
-// The match tolerance of 0.000001 in the object's own frame, on the page.
-double PageTolerance(const CMapObject& object) {
-  CDoublePoint origin;
-  CDoublePoint unitX;
-  CDoublePoint unitY;
-  object.LocalToWorld(&origin, CDoublePoint(0, 0));
-  object.LocalToWorld(&unitX, CDoublePoint(1, 0));
-  object.LocalToWorld(&unitY, CDoublePoint(0, 1));
-  const double scale = std::fabs(unitX.x - origin.x) + std::fabs(unitX.y - origin.y) + std::fabs(unitY.x - origin.x) +
-                       std::fabs(unitY.y - origin.y);
-  return 0.000001 * scale;
-}
 }  // namespace
 
 ConnectionPointLocator::ConnectionPointLocator(CMapObject* top) : m_pTop(top) {
@@ -81,6 +69,24 @@ ConnectionPointLocator::Scope::~Scope() { g_pActive = m_pPrevious; }
 void ConnectionPointLocator::SetCheckedAgainstWalk(bool checked) { g_Checked = checked; }
 long ConnectionPointLocator::CheckedAnswers() { return g_CheckedAnswers; }
 long ConnectionPointLocator::MismatchedAnswers() { return g_Mismatches; }
+bool ConnectionPointLocator::IsCheckedAgainstWalk() { return g_Checked; }
+void ConnectionPointLocator::CountCheckedAnswer(bool agreed) {
+  ++g_CheckedAnswers;
+  if (!agreed) ++g_Mismatches;
+}
+
+double ConnectionPointLocator::PageTolerance(const CMapObject& object) {
+  CDoublePoint origin;
+  CDoublePoint unitX;
+  CDoublePoint unitY;
+  object.LocalToWorld(&origin, CDoublePoint(0, 0));
+  object.LocalToWorld(&unitX, CDoublePoint(1, 0));
+  object.LocalToWorld(&unitY, CDoublePoint(0, 1));
+  const double scale = std::fabs(unitX.x - origin.x) + std::fabs(unitX.y - origin.y) + std::fabs(unitY.x - origin.x) +
+                       std::fabs(unitY.y - origin.y);
+  return 0.000001 * scale;
+}
+
 void ConnectionPointLocator::ResetCheckCounts() {
   g_CheckedAnswers = 0;
   g_Mismatches = 0;

@@ -64,6 +64,17 @@ class ConnectionPointLocator {
   static long CheckedAnswers();
   static long MismatchedAnswers();
   static void ResetCheckCounts();
+  // For the placed objects' locator, which shares the check and its counts.
+  static bool IsCheckedAgainstWalk();
+  static void CountCheckedAnswer(bool agreed);
+
+  // The grid both locators keep: the cell a page coordinate falls in (false
+  // off every cell), a cell's key, and how far the match tolerance of
+  // 0.000001 in an object's own frame reaches on the page.
+  static constexpr double CellSide = 1.0;
+  static bool CellOf(double value, std::int64_t& cell);
+  static std::int64_t KeyOf(std::int64_t column, std::int64_t row);
+  static double PageTolerance(const CMapObject& object);
 
  private:
   struct Entry {
@@ -77,8 +88,6 @@ class ConnectionPointLocator {
     // The cells its objects were entered in.
     std::vector<std::int64_t> keys;
   };
-  static constexpr double CellSide = 1.0;
-
   int WalkAnswer(const CDoublePoint& page, CMapObject*& target, int dimension);
   int MembersWalkAnswer(const CDoublePoint& page, const CMapObject* self, int dimension, bool backwards,
                         CMapObject*& member) const;
@@ -94,8 +103,6 @@ class ConnectionPointLocator {
   void IndexTree(CMapObject* object, int& order);
   void IndexObject(CMapObject* object, int order);
   void Unindex(MemberRange& range);
-  static std::int64_t KeyOf(std::int64_t column, std::int64_t row);
-  static bool CellOf(double value, std::int64_t& cell);
   static int CountTree(const CMapObject* object);
 
   CMapObject* m_pTop;

@@ -2,6 +2,7 @@
 // object, proportional cells re-based, handle points and frames set up,
 // roles, topic links and attachments made consistent, and a line's ends
 // glued again to what they lie on.
+#include <utility>
 #include <vector>
 
 #include "core/CCell.h"
@@ -12,6 +13,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
 #include "objects/mapobject/GroupFrame.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/TextFitting.h"
 #include "platform/base/IProgressStepper.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
@@ -219,6 +221,45 @@ void Walk(const Candidates& candidates, bool backwards, Visit visit) {
   }
 }
 
+// What a deep search of every placed object in turn ends with, each find
+// replacing the one before: the target and the last index taken; nothing
+// about the end changes.
+std::pair<CMapObject*, int> WalkPlacedAnswer(const BoundEnd& end, const CMapObject* self,
+                                             const CMapObjectArray& placed, int dimension) {
+  CMapObject* target = end.target;
+  int taken = -1;
+  Walk(Candidates{&placed, nullptr}, end.backwards, [&](CMapObject* e) {
+    const int index = e->FindConnectionPointAtDeep(end.page, target, dimension);
+    if (index >= 0 && target != self) taken = index;
+    return true;
+  });
+  return {target, taken};
+}
+
+// The deep pass over a batch being put on a page. An object with no point
+// near the end answers none whatever the target is, so asking only those
+// the batch's locator names, in the walk's order, takes the same finds.
+template <class Ask, class Take>
+void SearchPlaced(BoundEnd& end, const CMapObject* self, const CMapObjectArray& placed, int dimension,
+                  bool wholeObject, Ask ask, Take take) {
+  PlacedPointLocator* locator = wholeObject ? nullptr : PlacedPointLocator::ActiveFor(&placed);
+  std::vector<CMapObject*> near;
+  if (locator == nullptr || !locator->ObjectsNear(end.page, end.backwards, near)) {
+    Walk(Candidates{&placed, nullptr}, end.backwards, ask);
+    return;
+  }
+  const bool checked = ConnectionPointLocator::IsCheckedAgainstWalk();
+  const std::pair<CMapObject*, int> walked =
+      checked ? WalkPlacedAnswer(end, self, placed, dimension) : std::pair<CMapObject*, int>{nullptr, -1};
+  int taken = -1;
+  for (CMapObject* e : near) {
+    const int index = e->FindConnectionPointAtDeep(end.page, end.target, dimension);
+    if (index >= 0 && end.target != self) taken = index;
+    take(index);
+  }
+  if (checked) ConnectionPointLocator::CountCheckedAnswer(end.target == walked.first && taken == walked.second);
+}
+
 // Passes A (boxes) and B (lines) over the candidates, then the deep pass C
 // over the placed objects or the topmost group.
 void SearchEnd(BoundEnd& end, CMapObject& line, const Candidates& candidates, CMapObjectArray* placed,
@@ -269,7 +310,7 @@ void SearchEnd(BoundEnd& end, CMapObject& line, const Candidates& candidates, CM
       return true;
     };
     if (placed != nullptr)
-      Walk(Candidates{placed, nullptr}, end.backwards, ask);
+      SearchPlaced(end, self, *placed, dimension, wholeObject, ask, take);
     else if (ConnectionPointLocator* locator = ConnectionPointLocator::ActiveFor(top); locator != nullptr && !wholeObject)
       take(locator->FindConnectionPointAtDeep(end.page, end.target, dimension));
     else if (top != nullptr)

@@ -23,6 +23,7 @@
 #include "mapstructure/CTopicTree.h"
 #include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ConnectionPointLocator.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
@@ -341,6 +342,94 @@ TEST_F(MapGenerationTest, DeepTreeBuildsLevelsWithoutRecursingPerLevel) {
   theme->UpdateLevels();
   EXPECT_EQ(chain.back()->m_TreeLevel, kDepth + 1);
   EXPECT_EQ(chain.back()->GetParent(), chain[chain.size() - 2]);
+}
+
+// Each batch a map is built from has its line ends search the batch through
+// the batch's locator; with the check on, each answer is also walked over
+// the whole batch. A flat and a deep tree, and both as imported outlines.
+struct LocatorCheckOn {
+  LocatorCheckOn() {
+    ConnectionPointLocator::ResetCheckCounts();
+    ConnectionPointLocator::SetCheckedAgainstWalk(true);
+  }
+  ~LocatorCheckOn() {
+    ConnectionPointLocator::SetCheckedAgainstWalk(false);
+    ConnectionPointLocator::ResetCheckCounts();
+  }
+  LocatorCheckOn(const LocatorCheckOn&) = delete;
+  LocatorCheckOn& operator=(const LocatorCheckOn&) = delete;
+};
+
+TEST_F(MapGenerationTest, LineEndsFindInTheBatchWhatWalkingTheBatchFinds) {
+  LocatorCheckOn on;
+  std::string flat = "Theme";
+  for (int i = 0; i < 40; ++i) flat += "\r\tTopic " + std::to_string(i);
+  std::string deep = "Theme";
+  for (int i = 0; i < 40; ++i) deep += "\r" + std::string(static_cast<std::size_t>(1 + i % 4), '\t') + "T" + std::to_string(i);
+
+  struct Case {
+    const char* name;
+    std::string outline;
+    bool imported;
+  };
+  for (const Case& c : {Case{"flat", flat, false}, Case{"deep", deep, false}, Case{"flat imported", flat, true},
+                        Case{"deep imported", deep, true}}) {
+    SCOPED_TRACE(c.name);
+    const long before = ConnectionPointLocator::CheckedAnswers();
+    GrowTheme(0, 0, 1, 0);
+    if (c.imported) {
+      m_view->BuildMapFromIndentedText(CString(c.outline.c_str()));
+    } else {
+      // The same shapes of tree, built from objects of our own.
+      m_view->ClearPage();
+      auto tree = std::make_unique<CTopicTree>(NewObject("TextBox", "Theme"));
+      std::vector<CTopicTreeNode*> levels{tree->GetRoot()};
+      const bool nested = c.outline == deep;
+      for (int i = 0; i < 40; ++i) {
+        const std::size_t depth = nested ? static_cast<std::size_t>(1 + i % 4) : 1;
+        levels.resize(depth);
+        levels.back()->AddChild(NewObject(depth == 1 ? "MainBranchCurved" : "SubBranchCurved", "T"));
+        levels.push_back(levels.back()->GetChild(levels.back()->GetSize() - 1));
+      }
+      m_view->GenerateMap(tree.get(), 1);
+    }
+    EXPECT_GT(m_root->GetMemberCount(), 40);
+    EXPECT_GT(ConnectionPointLocator::CheckedAnswers(), before) << "the batch's line ends searched it";
+    EXPECT_EQ(ConnectionPointLocator::MismatchedAnswers(), 0);
+  }
+}
+
+// A line attached to the first topic has both ends on a point inside the
+// second, which the batch binds after the line: only the deep search over
+// the batch reaches it, and each end takes what the walk over the whole
+// batch takes, in its own direction.
+TEST_F(MapGenerationTest, ALineEndOnAPointInsideALaterTopicTakesWhatTheWalkTakes) {
+  LocatorCheckOn on;
+  SmallTree t;
+  const CPointTransform frame;
+  t.mains[1]->SetWorldTransform(&frame);
+  // The masters' topics carry no points: one is added to a member, below
+  // the topic, out of the first passes' reach.
+  ASSERT_GT(t.mains[1]->GetMemberCount(), 0);
+  CMapObject* holder = t.mains[1]->GetMember(0);
+  auto* row = new CConnectionPointRow;
+  row->X.SetDouble(holder->m_Cells.Width.GetValue() / 2);
+  row->Y.SetDouble(0);
+  holder->AddConnectionPoint(row);
+  CDoublePoint point;
+  holder->LocalToWorld(&point, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+
+  auto* line = new CShapeObject;
+  line->m_Is2D = 0;
+  shape_scene::SetPlain(line->BeginX, point.x);
+  shape_scene::SetPlain(line->BeginY, point.y);
+  shape_scene::SetPlain(line->EndX, point.x);
+  shape_scene::SetPlain(line->EndY, point.y);
+  line->SetAttachedTo(t.mains[0], false);
+  m_view->GenerateMap(t.tree.get(), 1);
+
+  EXPECT_GT(ConnectionPointLocator::CheckedAnswers(), 0);
+  EXPECT_EQ(ConnectionPointLocator::MismatchedAnswers(), 0);
 }
 
 // ---- the Branch Wizard ----

@@ -21,6 +21,7 @@
 #include "mapstructure/StructureSupport.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/TextFitting.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CTextBlock.h"
@@ -175,7 +176,11 @@ void PutOnPage(const CMapObjectArray& list, CGroupObject* root, CPageContext* co
   }
   CMapObjectArray placed;
   placed.Copy(list);
+  // Each line end bound searches the whole batch for a point it lies on:
+  // the locator names the few objects near it.
+  PlacedPointLocator locator(placed, context);
   for (int i = 0; i < list.GetSize(); ++i) {
+    locator.Binding(i);
     list[i]->BindToPage(context, &placed);
     if (element_type::IsCentralTheme(list[i]->GetElementType())) {
       BatchEdit edit(context);
@@ -183,6 +188,7 @@ void PutOnPage(const CMapObjectArray& list, CGroupObject* root, CPageContext* co
     } else {
       list[i]->FitSizeToText(1);
     }
+    locator.Bound(i);
   }
   context->EndCopyTable();
 }

@@ -1,0 +1,72 @@
+// Where the connection points of a batch of objects being put on a page
+// lie, so that a line end of the batch looking for a point it lies on asks
+// the few objects of the batch near it instead of every one of them.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/CDoublePoint.h"
+#include "core/CReferenceRegistry.h"
+
+class CMapObject;
+class CMapObjectArray;
+class CPageContext;
+
+// Binding and fitting the batch moves its objects: the one being bound is
+// asked as it stands, and so is every object the page's recalculation may
+// have changed (the registry tells of each before its cells' values can
+// change), until it is entered again once no recalculation waits. Without
+// a registry to tell it, or once something holding the whole batch may
+// change, it answers that every object is to be asked.
+class PlacedPointLocator : public CObjectChangeWatcher {
+ public:
+  // Indexes the objects of placed (and their members) as they stand now,
+  // and is the active locator for placed while it lives.
+  PlacedPointLocator(const CMapObjectArray& placed, CPageContext* context);
+  ~PlacedPointLocator() override;
+  PlacedPointLocator(const PlacedPointLocator&) = delete;
+  PlacedPointLocator& operator=(const PlacedPointLocator&) = delete;
+
+  static PlacedPointLocator* ActiveFor(const CMapObjectArray* placed);
+
+  // The objects of placed that can have a connection point (their own or a
+  // member's) on page, in placed's order, from the last when backwards;
+  // every other object of placed answers a deep search there with none.
+  // False when the locator cannot tell: then every object is to be asked.
+  bool ObjectsNear(const CDoublePoint& page, bool backwards, std::vector<CMapObject*>& near);
+
+  // The object at index is being bound or fitted: until Bound, it is asked
+  // as it stands.
+  void Binding(int index);
+  void Bound(int index);
+
+  void ObjectMayChange(CMapObject* object) override;
+
+ private:
+  void Enter(int index);
+  void EnterTree(CMapObject* object, int index, bool& always, std::vector<std::int64_t>& keys);
+  void Leave(int index);
+  void MarkChanged(int index);
+  bool RecalculationWaits() const;
+
+  const CMapObjectArray& m_Placed;
+  CReferenceRegistry* m_pRegistry = nullptr;
+  std::unordered_map<const CMapObject*, int> m_Index;
+  // The groups that hold the batch: one of them changing may move it all.
+  std::unordered_set<const CMapObject*> m_Holders;
+  std::unordered_map<std::int64_t, std::vector<int>> m_Cells;
+  std::vector<std::vector<std::int64_t>> m_Keys;
+  // Objects with a point off every cell or a frame that stretches the
+  // tolerance past the cells around a point: always asked.
+  std::vector<char> m_Always;
+  std::vector<int> m_AlwaysList;
+  std::vector<char> m_Changed;
+  std::vector<int> m_ChangedList;
+  int m_Binding = -1;
+  bool m_Valid = true;
+  PlacedPointLocator* m_pPrevious = nullptr;
+  CObjectChangeWatcher* m_pPreviousWatcher = nullptr;
+};
