@@ -9,6 +9,7 @@
 #include "core/CPageContext.h"
 #include "core/IAppOptions.h"
 #include "core/IDrawingOwner.h"
+#include "core/IFormulaTextBlock.h"
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/CTipWnd.h"
 #include "app/controls/PlexarApplication.h"
@@ -39,8 +40,10 @@ COutlineView* ActiveOutlineView() {
 }
 
 // Resolution 0 is the outline view's screen resolution; 0 without one.
-int ResolutionOrActive(int resolution, COutlineView* view) {
+// The view is looked for only then: finding the active one walks windows.
+int ResolutionOrActive(int resolution, const COutlineGridAdapter& adapter) {
   if (resolution != 0) return resolution;
+  const COutlineView* view = adapter.GetOutlineView();
   return view != nullptr ? view->GetScreenResolution() : 0;
 }
 
@@ -95,21 +98,41 @@ void COutlineGridAdapter::GetItemText(CGridCrossRow* row, CString& text) {
 }
 
 int COutlineGridAdapter::GetItemHeight(CGridCrossRow* row, int resolution) {
-  CMapObject* topic = TopicOf(row);
-  resolution = ResolutionOrActive(resolution, GetOutlineView());
-  if (topic == nullptr || resolution == 0) return kAdapterHeightWithoutView;
-  return topic->GetTextHeightInPixels(resolution);
+  int width = 0;
+  int height = 0;
+  GetItemTextSize(row, resolution, resolution, &width, &height);
+  return height;
 }
 
 int COutlineGridAdapter::GetItemTextWidth(CGridCrossRow* row, int resolution) {
-  CMapObject* topic = TopicOf(row);
-  resolution = ResolutionOrActive(resolution, GetOutlineView());
-  if (topic == nullptr || resolution == 0) return 0;
-  return topic->GetTextWidthInPixels(resolution);
+  int width = 0;
+  int height = 0;
+  GetItemTextSize(row, resolution, resolution, &width, &height);
+  return width;
 }
 
 void COutlineGridAdapter::GetItemTextExtent(CGridCrossRow* row, int resolution, RECT* rect) {
-  *rect = {0, 0, GetItemTextWidth(row, resolution), GetItemHeight(row, resolution)};
+  int width = 0;
+  int height = 0;
+  GetItemTextSize(row, resolution, resolution, &width, &height);
+  *rect = {0, 0, width, height};
+}
+
+void COutlineGridAdapter::GetItemTextSize(CGridCrossRow* row, int widthResolution, int heightResolution, int* width,
+                                          int* height) {
+  *width = 0;
+  *height = kAdapterHeightWithoutView;
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr) return;
+  const bool same = widthResolution == heightResolution;
+  widthResolution = ResolutionOrActive(widthResolution, *this);
+  heightResolution = same ? widthResolution : ResolutionOrActive(heightResolution, *this);
+  if (widthResolution == 0 && heightResolution == 0) return;
+  // As the topic's own GetTextWidthInPixels and GetTextHeightInPixels
+  // answer, with the text block found once for both.
+  IFormulaTextBlock* block = topic->GetTextBlock(0);
+  if (widthResolution != 0) *width = block != nullptr ? block->GetWidthInPixels(widthResolution) : 400;
+  if (heightResolution != 0) *height = block != nullptr ? block->GetHeightInPixels(heightResolution) : 20;
 }
 
 // ---- Structure commands ----
@@ -302,7 +325,7 @@ void COutlineGridAdapter::DrawAutoNumber(CGridCrossRow* row, CGdiOutputDevice* d
   CMapObject* number = topic->FindMemberByElementType(18);
   auto* block = number != nullptr ? dynamic_cast<CTextBlock*>(number->GetTextBlock(0)) : nullptr;
   if (block == nullptr) return;
-  resolution = ResolutionOrActive(resolution, GetOutlineView());
+  resolution = ResolutionOrActive(resolution, *this);
   if (resolution == 0) return;  // no active outline view: no resolution to draw at
   RECT place = *rect;
   if (place.left > place.right) std::swap(place.left, place.right);

@@ -34,6 +34,9 @@ class COutlineGridAdapter {
   int GetItemHeight(CGridCrossRow* row, int resolution);
   int GetItemTextWidth(CGridCrossRow* row, int resolution);
   void GetItemTextExtent(CGridCrossRow* row, int resolution, RECT* rect);
+  // GetItemTextWidth at widthResolution and GetItemHeight at
+  // heightResolution from one look at the topic's text.
+  void GetItemTextSize(CGridCrossRow* row, int widthResolution, int heightResolution, int* width, int* height);
 
   // ---- Structure commands ----
   // Each reaches the map operations through the first topic's drawing and

@@ -294,14 +294,22 @@ void COutlineView::BuildRows(CMapObject* topic, int depth, int& counter) {
     grid->ForgetCurrentCell();
     m_pRootTopic = topic;
     counter = grid->GetFixedRowCount();
+    m_BuildTextDpi = CGridCross::GetTextColumnDpi();
+    m_BuildWidest = 0;
   } else {
     ++counter;
   }
   if (counter >= grid->GetRowCount()) counter = grid->AppendRow(false, false);
   CGridCrossRow* row = grid->GetRow(counter);
   row->m_pData = topic;
-  row->SetHeight(grid->GetAdapter()->GetItemHeight(row, m_nLogPixelsY));
   row->m_Level = depth;
+  // The text's width for the text column is taken with its height, so the
+  // column is fitted without a second visit to every topic.
+  int width = 0;
+  int height = 0;
+  grid->GetAdapter()->GetItemTextSize(row, m_BuildTextDpi, m_nLogPixelsY, &width, &height);
+  row->SetHeight(height);
+  if (counter >= 1) m_BuildWidest = std::max(m_BuildWidest, grid->PreferredTextWidth(row, width));
   if (CGridCrossCell* cell = row->GetCell(kTopicsColumn)) cell->m_Text = topic->GetText();
   std::vector<CMapObject*> children;
   grid->GetAdapter()->GetChildren(row, children);
@@ -312,7 +320,14 @@ void COutlineView::BuildRows(CMapObject* topic, int depth, int& counter) {
   }
   if (depth == 0) {
     for (int last = grid->GetRowCount() - 1; last > counter; --last) grid->DeleteRow(last, false, false);
-    UpdateGridLayout();
+    // Fixed rows after the header are not built here but count for the
+    // column all the same.
+    for (int r = 1; r < grid->GetFixedRowCount() && r < grid->GetRowCount(); ++r) {
+      CGridCrossRow* fixed = grid->GetRow(r);
+      m_BuildWidest = std::max(m_BuildWidest, grid->PreferredTextWidth(
+                                                  fixed, grid->GetAdapter()->GetItemTextWidth(fixed, m_BuildTextDpi)));
+    }
+    grid->FitTextColumnTo(m_BuildWidest);
     grid->ResumeRedraw();
   }
   if (m_pTextEditor->IsEditing()) m_pTextEditor->FitToText();

@@ -299,6 +299,9 @@ class COutlineView : public CView,
   std::unique_ptr<COutlineTextEditor> m_pTextEditor;
   std::unique_ptr<COutlineFormatCommands> m_pFormatCommands;
   int m_nLogPixelsY = 96;
+  // The text column's widest row and its resolution while BuildRows runs.
+  int m_BuildTextDpi = 96;
+  int m_BuildWidest = 0;
   CMapObject* m_pRootTopic = nullptr;
   CTipWnd m_TipWnd;
   int m_nViewHandle = 0;

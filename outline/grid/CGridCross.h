@@ -149,7 +149,14 @@ class CGridCross : public CGridCrossScrollSink,
   void EnsureVisible(int row, int column);
   bool IsCellInView(int row, int column) const;
   void FitTextColumn();
+  // As FitTextColumn, for a caller that measured every row after the
+  // header itself: preferred is the widest PreferredTextWidth.
+  void FitTextColumnTo(int preferred);
   int GetTextColumnPreferredWidth();
+  // The resolution the text column measures its texts at.
+  static int GetTextColumnDpi();
+  // The text column's width that shows a row whose text measures textWidth.
+  int PreferredTextWidth(const CGridCrossRow* row, int textWidth) const;
   int GetRowPreferredWidth(int row);
   // Width of one blank on the host's device; -1 until the first paint.
   int GetSpaceWidth() const { return m_SpaceWidth; }

@@ -20,6 +20,12 @@ int GridScreenDpiX() {
 }
 }  // namespace
 
+int CGridCross::GetTextColumnDpi() { return GridScreenDpiX(); }
+
+int CGridCross::PreferredTextWidth(const CGridCrossRow* row, int textWidth) const {
+  return row->m_Level * kGridIndentPerLevel + m_SpaceWidth + textWidth + 18;
+}
+
 int CGridCross::ExtentOfRow(int index) const { return m_Rows.IsValidIndex(index) ? m_Rows[index]->GetExtent() : 0; }
 
 int CGridCross::ExtentOfColumn(int index) const {
@@ -281,21 +287,24 @@ bool CGridCross::IsCellInView(int row, int column) const {
 }
 
 int CGridCross::GetTextColumnPreferredWidth() {
-  const int dpi = GridScreenDpiX();
+  const int dpi = GetTextColumnDpi();
   int widest = 0;
   for (int r = 1; r < m_Rows.GetSize(); ++r) {
     CGridCrossRow* row = m_Rows[r];
-    const int width = row->m_Level * kGridIndentPerLevel + m_SpaceWidth + m_pAdapter->GetItemTextWidth(row, dpi) + 18;
-    widest = std::max(widest, width);
+    widest = std::max(widest, PreferredTextWidth(row, m_pAdapter->GetItemTextWidth(row, dpi)));
   }
   return widest;
 }
 
 void CGridCross::FitTextColumn() {
   if (m_Columns.GetSize() <= kGridTextColumn) return;
+  FitTextColumnTo(GetTextColumnPreferredWidth());
+}
+
+void CGridCross::FitTextColumnTo(int preferred) {
+  if (m_Columns.GetSize() <= kGridTextColumn) return;
   const int fixed = ExtentOfColumn(0) + ExtentOfColumn(1) + ExtentOfColumn(2);
   CGridCrossColumn* text = m_Columns[kGridTextColumn];
-  const int preferred = GetTextColumnPreferredWidth();
   RECT client{};
   GetClientRect(&client);
   for (int pass = 0; pass < 2; ++pass) {
@@ -316,7 +325,7 @@ int CGridCross::GetRowPreferredWidth(int row) {
   int width = GetFixedColumnsWidth();
   for (int c = 0; c + 1 < m_Columns.GetSize(); ++c) width += ExtentOfColumn(c);
   if (CGridCrossRow* record = GetRow(row); record != nullptr) {
-    width += m_pAdapter->GetItemTextWidth(record, GridScreenDpiX());
+    width += m_pAdapter->GetItemTextWidth(record, GetTextColumnDpi());
   }
   return width;
 }

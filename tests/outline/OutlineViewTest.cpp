@@ -179,6 +179,44 @@ TEST_F(OutlineViewTest, TheLightRefreshMissesANewTopicTheStructureRefreshShowsIt
   EXPECT_GT(m_grid->FindObjectRow(added), 0);
 }
 
+// The rebuild measures each topic once for its row and the Topics column
+// together; after it, as after the light refresh, the column must be as
+// wide as a separate pass over every row makes it, for a text wider than
+// the window and after it shrinks again.
+TEST_F(OutlineViewTest, BothRefreshesFitTheTopicsColumnAsAPassOverEveryRowDoes) {
+  CMapObject* sub = m_ops->AddTopic(m_first, 1);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  // A window narrower than the rows, so that they decide the width: a wide
+  // blank makes every row wider than it.
+  m_outline->GetGridWnd()->SetWindowPos(nullptr, 0, 0, 160, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_grid->SetSpaceWidth(300);
+  CGridCrossColumn* topics = m_grid->GetColumn(COutlineView::kTopicsColumn);
+  auto fittedByScan = [&] {
+    const int fitted = topics->m_Width;
+    m_grid->FitTextColumn();
+    return std::make_pair(fitted, topics->m_Width);
+  };
+  const std::string wide(400, 'W');
+  for (const char* text : {wide.c_str(), "short", wide.c_str()}) {
+    SCOPED_TRACE(std::string(text).substr(0, 8));
+    SetText(sub, text);
+    m_outline->RefreshOutline(FALSE);
+    const auto light = fittedByScan();
+    EXPECT_EQ(light.first, light.second);
+    for (int i = 1; i < m_grid->GetRowCount(); ++i) {
+      CGridCrossRow* row = m_grid->GetRow(i);
+      EXPECT_EQ(row->m_Height, std::max(row->m_MinHeight, m_grid->GetAdapter()->GetItemHeight(row, 0))) << i;
+    }
+    m_outline->RefreshOutline(TRUE);
+    const auto rebuilt = fittedByScan();
+    EXPECT_EQ(rebuilt.first, rebuilt.second);
+    RECT client{};
+    m_grid->GetClientRect(&client);
+    EXPECT_GT(topics->m_Width, client.right - client.left) << "the rows, not the window, set the width";
+  }
+}
+
 TEST_F(OutlineViewTest, RemovingTheTopicsOfTheLastRowsLeavesTheNewLastRowCurrent) {
   m_ops->AddTopic(m_second, 1);
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
