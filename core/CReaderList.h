@@ -6,6 +6,14 @@
 // small block, where a tree map cost a header and a block per entry. The
 // block holds the readers first and their nodes after them, so that the
 // entries stay pairs for those that only want the readers.
+//
+// A cell that most of a map reads (a theme's) has a list as long as the
+// map, and an undo takes its readers out one object at a time, a redo puts
+// them back: shifting the block for each made such a step cost the square
+// of the map's size. A long list therefore leaves a mark in the place of a
+// reader taken out, and a reader coming back takes a marked place beside
+// its own; the marks are passed over by every search and closed up before
+// the entries are walked, so a walk sees the same sorted, dense entries.
 #pragma once
 
 #include <algorithm>
@@ -35,24 +43,42 @@ class CReaderList {
   // know its memory.
   ~CReaderList() = default;
 
-  const_iterator begin() const { return m_pEntries; }
-  const_iterator end() const { return m_pEntries + m_Size; }
-  std::size_t size() const { return m_Size; }
-  std::size_t capacity() const { return m_Capacity; }
-  bool empty() const { return m_Size == 0; }
-  // The reader's entry, or end().
-  const_iterator find(const CCell* cell) const {
-    const_iterator at = LowerBound(cell);
-    return at != end() && at->first == cell ? at : end();
+  // Both close up the places of readers taken out first, so that whichever
+  // is asked first, the two bound the same dense entries; an iterator, or an
+  // entry Find gave, holds only until the next of them after an Erase.
+  const_iterator begin() const {
+    Settle();
+    return m_pEntries;
   }
-  std::size_t count(const CCell* cell) const { return find(cell) != end() ? 1 : 0; }
+  const_iterator end() const {
+    Settle();
+    return m_pEntries + m_Size;
+  }
+  std::size_t size() const { return m_Size - Marked(); }
+  std::size_t capacity() const { return m_Capacity; }
+  bool empty() const { return size() == 0; }
+  // The reader's entry, or null; the entries are left where they are.
+  const_iterator Find(const CCell* cell) const {
+    const std::size_t at = PlaceOf(cell);
+    return HoldsAt(at, cell) ? m_pEntries + at : nullptr;
+  }
+  std::size_t count(const CCell* cell) const { return Find(cell) != nullptr ? 1 : 0; }
   // Where the reader stands, or would stand were it added, and whether it
   // stands there: one search for a reader looked up and then added.
-  std::size_t PlaceOf(const CCell* cell) const { return static_cast<std::size_t>(LowerBound(cell) - m_pEntries); }
+  std::size_t PlaceOf(const CCell* cell) const {
+    const std::uintptr_t key = Key(cell);
+    // Readers mostly come in the order of their cells: one behind the last
+    // is placed without a search.
+    if (m_Size == 0 || Key(m_pEntries[m_Size - 1].first) < key) return m_Size;
+    return static_cast<std::size_t>(
+        std::lower_bound(m_pEntries, m_pEntries + m_Size, key,
+                         [](const value_type& entry, std::uintptr_t wanted) { return Key(entry.first) < wanted; }) -
+        m_pEntries);
+  }
   bool HoldsAt(std::size_t at, const CCell* cell) const { return at < m_Size && m_pEntries[at].first == cell; }
 
-  // The node of the reader at, an iterator of this list, as its owner
-  // keeps it; the list never reads it.
+  // The node of the reader at, an entry of this list, as its owner keeps
+  // it; the list never reads it.
   CReferenceNode* NodeOf(const_iterator at) const { return Nodes()[at - m_pEntries]; }
   void SetNodeOf(const_iterator at, CReferenceNode* node) { Nodes()[at - m_pEntries] = node; }
 
@@ -75,6 +101,22 @@ class CReaderList {
   // the list unchanged since. Running out of memory leaves the list as it was.
   void InsertAt(std::pmr::memory_resource* memory, std::size_t at, CCell* cell, CMapObject* object,
                 CReferenceNode* node = nullptr) {
+    // A marked place just before or at the reader's own takes it as it
+    // stands: its neighbours bound it as they bound the reader.
+    if (Marked() != 0) {
+      const std::size_t free = FreePlaceFor(at);
+      if (free != m_Size) {
+        m_pEntries[free] = value_type(cell, object);
+        Nodes()[free] = node;
+        --MarkedCount();
+        return;
+      }
+      // A full block with marks far away is closed up rather than grown.
+      if (m_Size == m_Capacity) {
+        Settle();
+        at = PlaceOf(cell);
+      }
+    }
     if (m_Size == m_Capacity) {
       // Short lists grow by one or two entries at a time: most stay short.
       // Longer ones grow by half again, as a map holds over a million
@@ -82,6 +124,7 @@ class CReaderList {
       const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity + m_Capacity / 2;
       auto* grown = static_cast<value_type*>(memory->allocate(BlockBytes(capacity), alignof(value_type)));
       auto* grownNodes = reinterpret_cast<CReferenceNode**>(grown + capacity);
+      const std::uint32_t marked = Marked();
       if (m_Size != 0) {
         std::memcpy(static_cast<void*>(grown), m_pEntries, at * sizeof(value_type));
         std::memcpy(static_cast<void*>(grown + at + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
@@ -91,6 +134,7 @@ class CReaderList {
       Free(memory);
       m_pEntries = grown;
       m_Capacity = capacity;
+      if (Marks()) MarkedCount() = marked;
     } else {
       std::memmove(static_cast<void*>(m_pEntries + at + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
       std::memmove(Nodes() + at + 1, Nodes() + at, (m_Size - at) * sizeof(CReferenceNode*));
@@ -99,13 +143,25 @@ class CReaderList {
     Nodes()[at] = node;
     ++m_Size;
   }
-  // Takes out the entry at, an iterator of this list.
+  // Takes out the entry at, an entry of this list.
   void Erase(const_iterator at) {
     const std::size_t index = static_cast<std::size_t>(at - m_pEntries);
+    if (Marks() && index + 1 < m_Size) {
+      // The place keeps its order among the others: the mark sorts just
+      // after the reader that left it.
+      m_pEntries[index].first = reinterpret_cast<CCell*>(Key(m_pEntries[index].first) | 1u);
+      ++MarkedCount();
+      return;
+    }
     std::memmove(static_cast<void*>(m_pEntries + index), m_pEntries + index + 1,
                  (m_Size - index - 1) * sizeof(value_type));
     std::memmove(Nodes() + index, Nodes() + index + 1, (m_Size - index - 1) * sizeof(CReferenceNode*));
     --m_Size;
+    // Marks left at the end go with it, so that the last place is a reader.
+    while (m_Size != 0 && Marks() && IsMark(m_pEntries[m_Size - 1].first)) {
+      --m_Size;
+      --MarkedCount();
+    }
   }
   // Hands the block back to memory, which it came from; the list is empty.
   void Release(std::pmr::memory_resource* memory) {
@@ -116,15 +172,48 @@ class CReaderList {
   }
 
  private:
-  const_iterator LowerBound(const CCell* cell) const {
-    // Readers mostly come in the order of their cells: one behind the last
-    // is placed without a search.
-    if (m_Size == 0 || std::less<const CCell*>()(m_pEntries[m_Size - 1].first, cell)) return end();
-    return std::lower_bound(begin(), end(), cell,
-                            [](const value_type& entry, const CCell* key) { return std::less<const CCell*>()(entry.first, key); });
+  // Lists this long mark the places of readers taken out; shorter ones
+  // close them up at once, which costs them no more.
+  static constexpr std::uint32_t kMarksFrom = 32;
+  // How far past its place an added reader looks for a marked place.
+  static constexpr std::size_t kNearMark = 64;
+
+  static std::uintptr_t Key(const CCell* cell) { return reinterpret_cast<std::uintptr_t>(cell); }
+  // Cells are aligned, so a set low bit is never a reader.
+  static bool IsMark(const CCell* cell) { return (Key(cell) & 1u) != 0; }
+  bool Marks() const { return m_Capacity >= kMarksFrom; }
+  // A marking list counts its marks in the word after its nodes.
+  std::uint32_t& MarkedCount() const { return *reinterpret_cast<std::uint32_t*>(Nodes() + m_Capacity); }
+  std::uint32_t Marked() const { return Marks() ? MarkedCount() : 0; }
+  // The marked place a reader whose place is at can take, the entries
+  // between moved up one when it lies further on; m_Size when none is near.
+  std::size_t FreePlaceFor(std::size_t at) {
+    if (at < m_Size && IsMark(m_pEntries[at].first)) return at;
+    if (at > 0 && IsMark(m_pEntries[at - 1].first)) return at - 1;
+    for (std::size_t i = at + 1; i < m_Size && i <= at + kNearMark; ++i) {
+      if (!IsMark(m_pEntries[i].first)) continue;
+      std::memmove(static_cast<void*>(m_pEntries + at + 1), m_pEntries + at, (i - at) * sizeof(value_type));
+      std::memmove(Nodes() + at + 1, Nodes() + at, (i - at) * sizeof(CReferenceNode*));
+      return at;
+    }
+    return m_Size;
+  }
+  void Settle() const {
+    if (Marked() == 0) return;
+    CReferenceNode** nodes = Nodes();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < m_Size; ++i) {
+      if (IsMark(m_pEntries[i].first)) continue;
+      m_pEntries[kept] = m_pEntries[i];
+      nodes[kept] = nodes[i];
+      ++kept;
+    }
+    m_Size = kept;
+    MarkedCount() = 0;
   }
   static std::size_t BlockBytes(std::size_t capacity) {
-    return capacity * (sizeof(value_type) + sizeof(CReferenceNode*));
+    return capacity * (sizeof(value_type) + sizeof(CReferenceNode*)) +
+           (capacity >= kMarksFrom ? sizeof(std::uint64_t) : 0);
   }
   CReferenceNode** Nodes() const { return reinterpret_cast<CReferenceNode**>(m_pEntries + m_Capacity); }
   void Free(std::pmr::memory_resource* memory) {
@@ -132,6 +221,7 @@ class CReaderList {
   }
 
   value_type* m_pEntries = nullptr;
-  std::uint32_t m_Size = 0;
+  // Reading a list closes up its marks.
+  mutable std::uint32_t m_Size = 0;
   std::uint32_t m_Capacity = 0;
 };

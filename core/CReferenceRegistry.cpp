@@ -203,8 +203,7 @@ void CReferenceRegistry::SetReaderNode(CCell* cell, CReferenceNode* node) {
   for (CReferenceNode* source : *sources) {
     for (CReferenceNode::ReaderMap* readers : {&source->m_Dependents, source->m_pPassiveReaders}) {
       if (readers == nullptr) continue;
-      const auto entry = readers->find(cell);
-      if (entry != readers->end()) readers->SetNodeOf(entry, node);
+      if (const auto entry = readers->Find(cell)) readers->SetNodeOf(entry, node);
     }
   }
 }
@@ -305,7 +304,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
         lists->readerCells->push_back(&m_Pool, cell);
       }
     } catch (...) {
-      readers.Erase(readers.find(cell));
+      readers.Erase(readers.Find(cell));
       throw;
     }
   } catch (...) {
@@ -330,8 +329,8 @@ bool CReferenceRegistry::ReadsThrough(CCell* cell, CMapObject* object) const {
   if (sources == nullptr) return false;
   for (const CReferenceNode* node : *sources) {
     for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->GetPassiveReaders()}) {
-      const auto entry = readers->find(cell);
-      if (entry != readers->end() && entry->second == object) return true;
+      const auto entry = readers->Find(cell);
+      if (entry != nullptr && entry->second == object) return true;
     }
   }
   return false;
@@ -366,8 +365,8 @@ void CReferenceRegistry::UnregisterReferences(CCell* const* cells, std::size_t c
     for (CReferenceNode* node : *sources) {
       for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
         if (readers == nullptr) continue;
-        auto reader = readers->find(cell);
-        if (reader == readers->end()) continue;
+        const auto reader = readers->Find(cell);
+        if (reader == nullptr) continue;
         CMapObject* object = reader->second;
         readers->Erase(reader);
         DropReaderNote(object, cell);
@@ -475,7 +474,7 @@ void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
   if (node == nullptr || node->m_Dependents.count(dependent) == 0) return;
   // Listed first: the erasing cannot fail.
   if (node->m_Dependents.size() == 1 && node->GetPassiveReaders().empty()) m_IdleNodes.insert(node);
-  auto reader = node->m_Dependents.find(dependent);
+  const auto reader = node->m_Dependents.Find(dependent);
   CMapObject* object = reader->second;
   node->m_Dependents.Erase(reader);
   DropReaderNote(object, dependent);
@@ -999,8 +998,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
         bool dropped = false;
         for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
           if (readers == nullptr) continue;
-          auto entry = readers->find(cell);
-          if (entry == readers->end() || entry->second != object) continue;
+          const auto entry = readers->Find(cell);
+          if (entry == nullptr || entry->second != object) continue;
           readers->Erase(entry);
           DropReaderNote(object, cell);
           dropped = true;

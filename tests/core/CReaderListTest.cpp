@@ -3,6 +3,7 @@
 // memory that runs out now and then.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory_resource>
@@ -35,13 +36,25 @@ class ReaderListTestMemory : public std::pmr::memory_resource {
   int m_Requests = 0;
 };
 
+// Long lists mark the places of readers taken out and close them up when
+// walked: the walk comes only now and then, so that marks pile up, and
+// some runs take readers out and put them back in long runs, as an undo
+// and a redo of many topics do. Each reader carries a node named after its
+// cell, which must stay with it through every move.
 TEST(ReaderList, HoldsWhatAnOrderedMapHoldsInItsOrderAndGivesEveryBlockBack) {
-  std::array<CDoubleCell, 64> cells;
-  // Objects stand as distinct addresses only: the list never reads them.
+  std::array<CDoubleCell, 300> cells;
+  // Objects and nodes stand as distinct addresses only: the list never
+  // reads them.
   std::array<char, 4> objects{};
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  std::array<char, cells.size()> nodeNames{};
+  const auto nodeOf = [&](const CCell* cell) {
+    return reinterpret_cast<CReferenceNode*>(&nodeNames[static_cast<const CDoubleCell*>(cell) - cells.data()]);
+  };
+  for (unsigned seed = 1; seed <= 24; ++seed) {
     ReaderListTestMemory memory;
     memory.failEvery = seed % 3 == 0 ? 0 : 5 + static_cast<int>(seed);
+    // Few cells keep the list short, below where it marks.
+    const unsigned cellCount = seed % 4 == 1 ? 24 : static_cast<unsigned>(cells.size());
     CReaderList list;
     std::map<CCell*, CMapObject*> expected;
     unsigned state = seed;
@@ -49,26 +62,48 @@ TEST(ReaderList, HoldsWhatAnOrderedMapHoldsInItsOrderAndGivesEveryBlockBack) {
       state = state * 1103515245u + 12345u;
       return (state >> 8) % n;
     };
-    for (int step = 0; step < 600; ++step) {
-      CCell* cell = &cells[draw(cells.size())];
-      if (draw(3) == 0) {
-        if (auto at = list.find(cell); at != list.end()) list.Erase(at);
-        expected.erase(cell);
+    const auto take = [&](CCell* cell) {
+      if (const auto at = list.Find(cell)) list.Erase(at);
+      expected.erase(cell);
+    };
+    const auto put = [&](CCell* cell) {
+      auto* owner = reinterpret_cast<CMapObject*>(&objects[draw(4)]);
+      try {
+        EXPECT_EQ(expected.count(cell) == 0, list.Insert(&memory, cell, owner, nodeOf(cell)));
+        expected.emplace(cell, owner);
+      } catch (const std::bad_alloc&) {
+        // Running out of memory leaves the list as it was.
+      }
+    };
+    for (int step = 0; step < 1500; ++step) {
+      CCell* cell = &cells[draw(cellCount)];
+      const unsigned kind = draw(40);
+      if (kind == 0) {
+        // A run taken out and put back in the other order.
+        const unsigned first = draw(cellCount);
+        const unsigned last = std::min(cellCount, first + 1 + draw(120));
+        for (unsigned i = first; i < last; ++i) take(&cells[i]);
+        for (unsigned i = last; i-- > first;) put(&cells[i]);
+      } else if (kind < 15) {
+        take(cell);
       } else {
-        auto* owner = reinterpret_cast<CMapObject*>(&objects[draw(4)]);
-        try {
-          EXPECT_EQ(expected.count(cell) == 0, list.Insert(&memory, cell, owner));
-          expected.emplace(cell, owner);
-        } catch (const std::bad_alloc&) {
-          // Running out of memory leaves the list as it was.
-        }
+        put(cell);
       }
       ASSERT_EQ(expected.size(), list.size()) << "seed " << seed << " step " << step;
-      ASSERT_TRUE(std::equal(list.begin(), list.end(), expected.begin(), expected.end(),
+      ASSERT_EQ(expected.empty(), list.empty());
+      for (CCell* probe : {cell, static_cast<CCell*>(&cells[0])}) {
+        const auto found = list.Find(probe);
+        ASSERT_EQ(expected.count(probe), list.count(probe));
+        if (found != nullptr) EXPECT_EQ(nodeOf(probe), list.NodeOf(found));
+      }
+      if (draw(25) != 0) continue;
+      // The end asked before the start bounds the same entries.
+      const auto last = list.end();
+      const auto first = list.begin();
+      ASSERT_TRUE(std::equal(first, last, expected.begin(), expected.end(),
                              [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }))
           << "seed " << seed << " step " << step;
-      for (CCell* probe : {cell, static_cast<CCell*>(&cells[0])})
-        EXPECT_EQ(expected.count(probe), list.count(probe));
+      for (auto at = first; at != last; ++at) ASSERT_EQ(nodeOf(at->first), list.NodeOf(at));
     }
     list.Release(&memory);
     EXPECT_TRUE(list.empty());
