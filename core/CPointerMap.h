@@ -80,6 +80,17 @@ class CPointerMap {
 
   std::size_t Size() const { return m_Count; }
 
+  // Takes out every key; a small table keeps its room for the next ones.
+  void Clear() {
+    if (m_Count == 0) return;
+    if (m_Slots.size() > 1024) {
+      std::vector<Slot>().swap(m_Slots);
+    } else {
+      for (Slot& slot : m_Slots) slot = Slot{nullptr, nullptr};
+    }
+    m_Count = 0;
+  }
+
   // Calls visit(key, value) for every key, in no particular order; visit
   // must not change the map.
   template <typename Visit>

@@ -52,6 +52,7 @@ void DropFromPoolList(Map& lists, const Key* key, Value value, std::pmr::memory_
 
 bool g_CheckedAgainstWalk = false;
 CObjectChangeWatcher* g_pChangeWatcher = nullptr;
+bool g_ParkingEmptiedNodes = true;
 long g_CheckedListings = 0;
 long g_MismatchedListings = 0;
 long g_CheckedReaderNodes = 0;
@@ -70,6 +71,7 @@ CObjectChangeWatcher* CReferenceRegistry::SetChangeWatcher(CObjectChangeWatcher*
   g_pChangeWatcher = watcher;
   return previous;
 }
+void CReferenceRegistry::SetParkingEmptiedNodes(bool parking) { g_ParkingEmptiedNodes = parking; }
 long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
 long CReferenceRegistry::CheckedReaderNodeAnswers() { return g_CheckedReaderNodes; }
@@ -89,6 +91,7 @@ CReferenceRegistry::~CReferenceRegistry() {
   // are left unreleased, as a block at a time would cost as much as the
   // map's opening did.
   m_IdleNodes.clear();
+  m_ParkedNodes.Clear();
   for (auto& [order, entry] : m_Entries) delete entry;
   m_Entries.clear();
   m_EntryOf.clear();
@@ -177,6 +180,27 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
     return found;
   }
   made = true;
+  if (m_ParkedNodes.Size() != 0) {
+    if (CReferenceNode* node = m_ParkedNodes.Find(cell)) {
+      m_Nodes.Insert(cell, node);
+      cell->NoteNode();
+      try {
+        if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
+      } catch (...) {
+        m_Nodes.Erase(cell);
+        throw;
+      }
+      m_ParkedNodes.Erase(cell);
+      // As NodeFor makes one, but for the cell's reader entries: they name
+      // this node already.
+      node->m_pOwner = owner;
+      node->m_QueueIndex = 0;
+      node->m_Queued = false;
+      node->m_Parked = false;
+      cell->AddKindMarks(CellReferenced);
+      return node;
+    }
+  }
   std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
   CReferenceNode* node = allocator.new_object<CReferenceNode>(cell, owner);
   try {
@@ -286,6 +310,9 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
     readerNode = lists->readerNode;
   } else if (cell->MayHaveNode()) {
     readerNode = m_Nodes.Find(cell);
+    // A parked node is named by every entry of its cell, so that taking it
+    // back leaves them all right.
+    if (readerNode == nullptr && m_ParkedNodes.Size() != 0) readerNode = m_ParkedNodes.Find(cell);
     if (lists != nullptr) {
       lists->readerNodeKnown = true;
       lists->readerNode = readerNode;
@@ -385,10 +412,45 @@ void CReferenceRegistry::UnregisterReferences(CCell* const* cells, std::size_t c
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (CReferenceNode* node : touched) {
     if (!node->m_Dependents.empty() || !node->GetPassiveReaders().empty()) continue;
-    EraseNode(node);
+    const bool parking = g_ParkingEmptiedNodes;
+    EraseNode(node, parking);
     ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-    DeleteNode(node);
+    if (!parking) {
+      DeleteNode(node);
+      continue;
+    }
+    // Its lists go, so that it comes back as bare as a new node would.
+    node->m_Dependents.Release(&m_Pool);
+    if (node->m_pPassiveReaders != nullptr) {
+      node->m_pPassiveReaders->Release(&m_Pool);
+      std::pmr::polymorphic_allocator<CReferenceNode::ReaderMap>(&m_Pool).delete_object(node->m_pPassiveReaders);
+      node->m_pPassiveReaders = nullptr;
+    }
+    node->m_Parked = true;
+    try {
+      m_ParkedNodes.Insert(node->m_pCell, node);
+    } catch (...) {
+      // Unparked, it goes as it would have.
+      SetReaderNode(node->m_pCell, nullptr);
+      DeleteNode(node);
+    }
   }
+}
+
+void CReferenceRegistry::SettleParkedNode(CCell* cell) {
+  CReferenceNode* node = m_ParkedNodes.Find(cell);
+  if (node == nullptr) return;
+  m_ParkedNodes.Erase(cell);
+  SetReaderNode(cell, nullptr);
+  DeleteNode(node);
+}
+
+void CReferenceRegistry::SettleParkedNodes() {
+  m_ParkedNodes.ForEach([this](CCell* cell, CReferenceNode* node) {
+    SetReaderNode(cell, nullptr);
+    DeleteNode(node);
+  });
+  m_ParkedNodes.Clear();
 }
 
 void CReferenceRegistry::UnregisterReferencesOf(CCell* dependent) {
@@ -417,9 +479,9 @@ void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
   for (const auto& [reader, object] : node->GetPassiveReaders()) invalidate(reader, object);
 }
 
-void CReferenceRegistry::EraseNode(CReferenceNode* node) {
+void CReferenceRegistry::EraseNode(CReferenceNode* node, bool parking) {
   m_Nodes.Erase(node->m_pCell);
-  SetReaderNode(node->m_pCell, nullptr);
+  if (!parking) SetReaderNode(node->m_pCell, nullptr);
   Unqueue(node);
   m_IdleNodes.erase(node);
   DropOwnerNote(node);
@@ -435,7 +497,11 @@ void CReferenceRegistry::EraseNode(CReferenceNode* node) {
 
 void CReferenceRegistry::UnregisterCell(CCell* cell, bool invalidate) {
   CReferenceNode* node = FindNode(cell);
-  if (node == nullptr) return;
+  if (node == nullptr) {
+    // The cell may be about to go: its parked node goes first.
+    if (m_ParkedNodes.Size() != 0) SettleParkedNode(cell);
+    return;
+  }
   EraseNode(node);
   if (invalidate) {
     try {
@@ -686,7 +752,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
     CReferenceNode* node = dependents.NodeOf(at);
-    if (node == nullptr) continue;
+    if (node == nullptr || node->m_Parked) continue;
     if (!node->m_Queued)
       enter(node);
     else if (readSinceQueued)
@@ -712,7 +778,7 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
       dependent->ClearStateBits(CellEvaluated);
       dependent->NoteInputChange();
       CReferenceNode* reader = dependents.NodeOf(entry);
-      if (reader == nullptr) continue;
+      if (reader == nullptr || reader->m_Parked) continue;
       if (!reader->m_Queued) {
         Enqueue(reader);
       }
@@ -945,11 +1011,13 @@ void CReferenceRegistry::Drain() {
   } catch (...) {
     ClearBatchLists();
     ClearKeepingLittleRoom(m_ForgottenDuringDrain);
+    SettleParkedNodes();
     --m_DrainDepth;
     throw;
   }
   ClearBatchLists();
   ClearKeepingLittleRoom(m_ForgottenDuringDrain);
+  SettleParkedNodes();
   --m_DrainDepth;
 }
 
@@ -963,6 +1031,8 @@ void CReferenceRegistry::AddChangedObject(CMapObject* object) {
 
 void CReferenceRegistry::ForgetObject(CMapObject* object) {
   if (object == nullptr) return;
+  // Its cells are about to go: no parked node may outlive them.
+  if (m_ParkedNodes.Size() != 0) SettleParkedNodes();
   for (int i = 0; i < object->GetMemberCount(); ++i) ForgetObject(object->GetMember(i));
 
   // A drain under way iterates these lists by index: it gets blanks
@@ -1137,7 +1207,9 @@ bool CReferenceRegistry::ReaderNodesAgree() const {
   m_Nodes.ForEach([&](const CCell*, const CReferenceNode* node) {
     for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->GetPassiveReaders()})
       for (auto entry = readers->begin(); entry != readers->end(); ++entry)
-        if (readers->NodeOf(entry) != m_Nodes.Find(entry->first)) agree = false;
+        if (const CReferenceNode* expected = m_Nodes.Find(entry->first);
+            readers->NodeOf(entry) != (expected != nullptr ? expected : m_ParkedNodes.Find(entry->first)))
+          agree = false;
   });
   return agree;
 }

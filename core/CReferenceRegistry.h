@@ -64,6 +64,9 @@ class CReferenceNode {
   // The node's place in the registry's queue while it is queued.
   std::uint32_t m_QueueIndex = 0;
   bool m_Queued = false;
+  // Out of the graph but kept for its cell, whose reader entries still
+  // name it: a formula rewritten to read the cell again takes it back.
+  bool m_Parked = false;
 };
 // A large map holds hundreds of thousands of nodes, one pool block each.
 static_assert(sizeof(CReferenceNode) <= 48, "a node is six words");
@@ -198,6 +201,12 @@ class CReferenceRegistry {
   // each object, the cells each object reads through, the nodes holding
   // each reader) agree with a walk of every node; for tests.
   bool IndexesAgreeWithNodes() const;
+  // Whether a node left without readers is parked for its cell until the
+  // next drain ends instead of deleted at once; on unless a test compares
+  // the two.
+  static void SetParkingEmptiedNodes(bool parking);
+  // Deletes every parked node, as the end of a drain does.
+  void SettleParkedNodes();
   static void SetCheckedAgainstWalk(bool checked);
   // The watcher every registry tells; answers the one it replaces.
   static CObjectChangeWatcher* SetChangeWatcher(CObjectChangeWatcher* watcher);
@@ -235,7 +244,11 @@ class CReferenceRegistry {
   // A cell taken into the batch changed again before the drain: what read
   // it since is read again.
   void InvalidateEarlyReaders(CCell* cell);
-  void EraseNode(CReferenceNode* node);
+  // Takes the node out of every table, queue and index; its cell's reader
+  // entries are told too unless the node is parked.
+  void EraseNode(CReferenceNode* node, bool parking = false);
+  // Drops the node parked for the cell, if any.
+  void SettleParkedNode(CCell* cell);
   // The lists of one reader cell, found once for all the cells it reads.
   struct ReaderLists {
     CPoolList<CReferenceNode*>* sources = nullptr;
@@ -309,6 +322,17 @@ class CReferenceRegistry {
   // Each dependent or passive reader to the nodes that hold it, so that
   // dropping a formula visits only the cells it read.
   CPointerListMap<CCell, CReferenceNode*> m_Sources;
+  // Nodes left without readers by a formula being dropped, by cell: a
+  // move drops a topic's formula and writes the next one, which most often
+  // reads the same cells, and the cell's entries in the lists of the cells
+  // it reads (a theme's run to thousands) would be told twice that its
+  // node went and came. A parked node is out of every table, index and
+  // queue and its cell is not marked referenced, as a deleted one; the
+  // entries naming it are passed over as if they named none. A node made
+  // for the cell again is this one, set as a new one would be; the rest
+  // are deleted when the drain that closes the batch ends, or before an
+  // object or a cell that may hold one goes.
+  CPointerMap<CCell, CReferenceNode> m_ParkedNodes;
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
   // The entries by the order in which they were made.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/CReferenceRegistry.h"
@@ -1157,3 +1158,92 @@ TEST(ReferenceRegistryForget, LeavesTheGraphWithoutTheObjectAndWithoutReaderless
 }
 
 }  // namespace
+
+// A node left without readers is parked for its cell until the next drain
+// and taken back when a formula reads the cell again. Two registries take
+// the same drawn edits, formulas dropped and rewritten to read the same
+// cells among them, one parking and one deleting at once: after each edit
+// they hold the same graph, queue, marks and reader entries, cell for cell.
+TEST(ReferenceRegistryParking, LeavesTheRegistryAsDeletingAndMakingNodesAgainWould) {
+  struct Side {
+    std::vector<std::unique_ptr<TestBox>> objects;
+    std::array<CDoubleCell, 24> cells;
+    std::unique_ptr<CReferenceRegistry> registry = std::make_unique<CReferenceRegistry>();
+    Side() {
+      for (int i = 0; i < 4; ++i) objects.push_back(std::make_unique<TestBox>());
+    }
+    CCell* cell(std::size_t i) { return &cells[i]; }
+    CMapObject* owner(std::size_t i) { return i % 5 == 4 ? nullptr : objects[i % 5 % objects.size()].get(); }
+  };
+  // Everything the two can differ in, by the cells' and objects' places.
+  const auto describe = [](Side& side) {
+    std::vector<std::string> lines;
+    const auto cellIndex = [&](const CCell* cell) { return std::to_string(static_cast<const CDoubleCell*>(cell) - side.cells.data()); };
+    const auto objectIndex = [&](const CMapObject* object) {
+      for (std::size_t i = 0; i < side.objects.size(); ++i)
+        if (side.objects[i].get() == object) return std::to_string(i);
+      return std::string("-");
+    };
+    for (std::size_t i = 0; i < side.cells.size(); ++i) {
+      std::string line = std::to_string(i) + (side.cells[i].HasKind(CellReferenced) ? " referenced" : "");
+      if (const CReferenceNode* node = side.registry->FindNode(side.cell(i))) {
+        line += " node of " + objectIndex(node->GetOwner()) + (node->IsQueued() ? " queued" : "") + " reads:";
+        for (const auto& [reader, object] : node->GetDependents()) line += " " + cellIndex(reader) + "/" + objectIndex(object);
+        line += " passive:";
+        for (const auto& [reader, object] : node->GetPassiveReaders())
+          line += " " + cellIndex(reader) + "/" + objectIndex(object);
+      }
+      std::set<std::string> sources;
+      for (const CReferenceNode* source : side.registry->GetSourcesOf(side.cell(i))) sources.insert(cellIndex(source->GetCell()));
+      line += " sources:";
+      for (const std::string& source : sources) line += " " + source;
+      lines.push_back(line);
+    }
+    lines.push_back("nodes " + std::to_string(side.registry->GetNodeCount()) + " queued " +
+                    std::to_string(side.registry->GetQueueLength()));
+    return lines;
+  };
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    Side parking;
+    Side deleting;
+    unsigned state = seed;
+    const auto draw = [&state](std::size_t n) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<std::size_t>((state >> 8) % n);
+    };
+    for (int step = 0; step < 200; ++step) {
+      const std::size_t a = draw(24);
+      const std::size_t b = draw(24);
+      const std::size_t c = draw(24);
+      const std::size_t op = draw(10);
+      const bool passive = draw(4) == 0;
+      for (Side* side : {&parking, &deleting}) {
+        CReferenceRegistry::SetParkingEmptiedNodes(side == &parking);
+        CReferenceRegistry& registry = *side->registry;
+        const CReferenceSource read[] = {{side->owner(a), side->cell(a)}, {side->owner(c), side->cell(c)}};
+        switch (op) {
+          case 0:
+          case 1:
+          case 2:
+            // A formula rewritten: dropped, then written again reading the
+            // same cells (or, now and then, others).
+            registry.UnregisterReferencesOf(side->cell(b));
+            if (op != 2) registry.RegisterReferences(read, 2, side->cell(b), side->owner(b), passive);
+            break;
+          case 3: registry.RegisterReferences(read, 2, side->cell(b), side->owner(b), passive); break;
+          case 4: registry.RegisterReference(side->cell(a), side->owner(a), side->cell(b), side->owner(b)); break;
+          case 5: registry.QueueDependents(side->cell(a)); break;
+          case 6: registry.CreateNode(side->cell(a), side->owner(a)); break;
+          case 7: registry.RemoveDependent(side->cell(a), side->cell(b)); break;
+          case 8: registry.UnregisterCell(side->cell(a), false); break;
+          default:
+            // What a drain does when it closes.
+            registry.SettleParkedNodes();
+        }
+      }
+      ASSERT_EQ(describe(deleting), describe(parking)) << "seed " << seed << " step " << step;
+      ASSERT_TRUE(parking.registry->IndexesAgreeWithNodes()) << "seed " << seed << " step " << step;
+    }
+  }
+  CReferenceRegistry::SetParkingEmptiedNodes(true);
+}

@@ -108,12 +108,14 @@ struct Scene {
 
   template <class T>
   T* AddToRoot(T* object) {
-    object->SetObjectId(++lastId);
     CMapPage* page = Drawing().GetPage(0);
-    if (page->GetHighestObjectId() < lastId) page->SetHighestObjectId(lastId);
     root()->AddChild(object);
     object->SetGroup(root());
     object->SetPageContext(&context);
+    // Taken once the object is on the page, so that the page's id index
+    // knows it and the formulas naming it find it without a walk.
+    object->SetObjectId(++lastId);
+    if (page->GetHighestObjectId() < lastId) page->SetHighestObjectId(lastId);
     const CPointTransform frame = root()->GetLocalFrame();
     object->SetWorldTransform(&frame);
     return object;
