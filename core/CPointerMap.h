@@ -2,7 +2,10 @@
 // value in a slot, probed in turn from the slot its address hashes to. The
 // recalculation of a large map looks up a cell's node for every cell it
 // passes; a node-based hash map cost a division and two or three cache
-// misses a lookup, where this costs a multiplication and usually one miss.
+// misses a lookup, where this costs two multiplications and usually one
+// miss. The table is sized to what it holds, not to a power of two, and
+// grows by half: a large map's table of nodes, sized to the next power of
+// two, stood more than half empty.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +26,8 @@ class CPointerMap {
   // Null when the key is not there.
   V* Find(const K* key) const {
     if (m_Count == 0) return nullptr;
-    const std::size_t mask = m_Slots.size() - 1;
-    for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+    const std::size_t room = m_Slots.size();
+    for (std::size_t i = SlotOf(key, room);; i = Next(i, room)) {
       const Slot& slot = m_Slots[i];
       if (slot.key == key) return slot.value;
       if (slot.key == nullptr) return nullptr;
@@ -33,16 +36,16 @@ class CPointerMap {
 
   // Brings the slot where a lookup of key starts into the cache.
   void ReadAhead(const K* key) const {
-    if (m_Count != 0) read_ahead::ForRead(&m_Slots[SlotOf(key, m_Slots.size() - 1)]);
+    if (m_Count != 0) read_ahead::ForRead(&m_Slots[SlotOf(key, m_Slots.size())]);
   }
 
   // Adds a key that is not there (neither may be null). Running out of
   // memory leaves the map as it was.
   void Insert(K* key, V* value) {
     if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow(m_Count + 1);
-    const std::size_t mask = m_Slots.size() - 1;
-    std::size_t i = SlotOf(key, mask);
-    while (m_Slots[i].key != nullptr) i = (i + 1) & mask;
+    const std::size_t room = m_Slots.size();
+    std::size_t i = SlotOf(key, room);
+    while (m_Slots[i].key != nullptr) i = Next(i, room);
     m_Slots[i] = Slot{key, value};
     ++m_Count;
   }
@@ -50,17 +53,17 @@ class CPointerMap {
   // Whether the key was there.
   bool Erase(const K* key) {
     if (m_Count == 0) return false;
-    const std::size_t mask = m_Slots.size() - 1;
-    std::size_t i = SlotOf(key, mask);
-    for (;; i = (i + 1) & mask) {
+    const std::size_t room = m_Slots.size();
+    std::size_t i = SlotOf(key, room);
+    for (;; i = Next(i, room)) {
       if (m_Slots[i].key == key) break;
       if (m_Slots[i].key == nullptr) return false;
     }
     // The keys probed past the emptied slot move back into it, so that no
     // marker is left for later lookups to pass over.
     std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask; m_Slots[j].key != nullptr; j = (j + 1) & mask) {
-      const std::size_t home = SlotOf(m_Slots[j].key, mask);
+    for (std::size_t j = Next(hole, room); m_Slots[j].key != nullptr; j = Next(j, room)) {
+      const std::size_t home = SlotOf(m_Slots[j].key, room);
       // The key at j stays when its home lies cyclically in (hole, j].
       const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
       if (stays) continue;
@@ -79,6 +82,8 @@ class CPointerMap {
   }
 
   std::size_t Size() const { return m_Count; }
+  // The slots the table holds, used or free; for tests.
+  std::size_t Room() const { return m_Slots.size(); }
 
   // Takes out every key; a small table keeps its room for the next ones.
   void Clear() {
@@ -101,24 +106,26 @@ class CPointerMap {
   }
 
  private:
-  static std::size_t SlotOf(const K* key, std::size_t mask) {
+  static std::size_t SlotOf(const K* key, std::size_t room) {
     // Fibonacci hashing: the low bits of an address are mostly alignment,
-    // the multiplication spreads the rest over the whole word.
+    // the multiplication spreads the rest over the whole word; its high
+    // bits, scaled to the room, pick the slot.
     const std::uint64_t bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    const std::uint64_t spread = bits * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(spread) * room) >> 64);
   }
+  static std::size_t Next(std::size_t i, std::size_t room) { return i + 1 == room ? 0 : i + 1; }
 
-  // Room for at least count keys at three quarters full, at least twice
-  // what there is.
+  // Room for at least count keys at three quarters full; growing on an
+  // insert takes half as much again as there is.
   void Grow(std::size_t count) {
-    std::size_t room = m_Slots.empty() ? 64 : m_Slots.size() * 2;
-    while (count * 4 > room * 3) room *= 2;
+    std::size_t room = m_Slots.empty() ? 64 : m_Slots.size() + m_Slots.size() / 2;
+    if (count * 4 > room * 3) room = count * 4 / 3 + 1;
     std::vector<Slot> slots(room, Slot{nullptr, nullptr});
-    const std::size_t mask = room - 1;
     for (const Slot& slot : m_Slots) {
       if (slot.key == nullptr) continue;
-      std::size_t i = SlotOf(slot.key, mask);
-      while (slots[i].key != nullptr) i = (i + 1) & mask;
+      std::size_t i = SlotOf(slot.key, room);
+      while (slots[i].key != nullptr) i = Next(i, room);
       slots[i] = slot;
     }
     m_Slots.swap(slots);

@@ -48,7 +48,9 @@ class CPoolList {
   // Running out of memory leaves the list as it was.
   void push_back(std::pmr::memory_resource* memory, T value) {
     if (m_Size == m_Capacity) {
-      const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity * 2;
+      // Longer lists grow by half again: the graph's lists of each object's
+      // nodes and reader cells, grown by doubling, stood a third empty.
+      const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity + m_Capacity / 2;
       auto* grown = static_cast<T*>(memory->allocate(capacity * sizeof(T), alignof(T)));
       if (m_Size != 0) std::memcpy(static_cast<void*>(grown), m_pEntries, m_Size * sizeof(T));
       Free(memory);

@@ -15,15 +15,23 @@
 #include "geometry/GeometryOwner.h"
 #include "objects/mapobject/CMapObject.h"
 
-CGeometrySection::CGeometrySection(CMapObject* owner)
-    : m_pBeginLineEnd(std::make_unique<CLineEndRecord>(owner)),
-      m_pEndLineEnd(std::make_unique<CLineEndRecord>(owner)),
-      m_pOwner(owner) {
+CGeometrySection::CGeometrySection(CMapObject* owner) : m_pOwner(owner) {
   if (!Visible.HasState(CellUserFormula)) Visible.SetValue(1);
   if (!Filled.HasState(CellUserFormula)) Filled.SetValue(0);
 }
 
 CGeometrySection::~CGeometrySection() = default;
+
+CLineEndRecord* CGeometrySection::LineEndFor(bool begin, int type) {
+  std::unique_ptr<CLineEndRecord>& record = begin ? m_pBeginLineEnd : m_pEndLineEnd;
+  if (record == nullptr && type != 0) record = std::make_unique<CLineEndRecord>(m_pOwner);
+  return record.get();
+}
+
+bool CGeometrySection::LineEndsHit(const CDoublePoint& pagePoint) const {
+  return (m_pBeginLineEnd != nullptr && m_pBeginLineEnd->HitTest(pagePoint) != 0) ||
+         (m_pEndLineEnd != nullptr && m_pEndLineEnd->HitTest(pagePoint) != 0);
+}
 
 CGeometryRow* CGeometrySection::GetRow(int index) const {
   if (index < 0 || index >= m_Rows.GetSize()) return nullptr;
@@ -89,21 +97,25 @@ void CGeometrySection::ComputePath() {
   double angle = 0.0;
   m_Rows[1]->GetBeginDirection(GetLineEndSize(beginType, sizeCode) * scale, &tip, &angle, &m_BeginCutRow,
                                &m_BeginCutIndex, &m_BeginCut, LineEndShortensPath(beginType));
-  m_pBeginLineEnd->m_SizeCode = sizeCode;
-  m_pBeginLineEnd->m_Type = beginType;
-  m_pBeginLineEnd->m_Tip = tip;
-  m_pBeginLineEnd->m_Angle = angle;
-  m_pBeginLineEnd->m_LineWeight = m_pOwner->m_LineWeight;
+  if (CLineEndRecord* record = LineEndFor(true, beginType)) {
+    record->m_SizeCode = sizeCode;
+    record->m_Type = beginType;
+    record->m_Tip = tip;
+    record->m_Angle = angle;
+    record->m_LineWeight = m_pOwner->m_LineWeight;
+  }
 
   tip = CDoublePoint();
   angle = 0.0;
   m_Rows[count - 1]->GetEndDirection(GetLineEndSize(endType, sizeCode) * scale, &tip, &angle, &m_EndCutRow,
                                      &m_EndCutIndex, &m_EndCut, LineEndShortensPath(endType));
-  m_pEndLineEnd->m_SizeCode = sizeCode;
-  m_pEndLineEnd->m_Type = endType;
-  m_pEndLineEnd->m_Tip = tip;
-  m_pEndLineEnd->m_Angle = angle;
-  m_pEndLineEnd->m_LineWeight = m_pOwner->m_LineWeight;
+  if (CLineEndRecord* record = LineEndFor(false, endType)) {
+    record->m_SizeCode = sizeCode;
+    record->m_Type = endType;
+    record->m_Tip = tip;
+    record->m_Angle = angle;
+    record->m_LineWeight = m_pOwner->m_LineWeight;
+  }
 }
 
 void CGeometrySection::DrawOutline() {

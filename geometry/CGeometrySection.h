@@ -37,6 +37,18 @@ class CGeometrySection {
   void DeleteRows();
   CMapObject* GetOwner() const { return m_pOwner; }
 
+  // The record of the line end at the section's beginning or end; null
+  // while no line end of a type was placed there. Most sections never have
+  // one, and a record of type 0 draws, hits and bounds nothing, so that a
+  // section goes without records until a type is placed.
+  CLineEndRecord* GetLineEnd(bool begin) const { return begin ? m_pBeginLineEnd.get() : m_pEndLineEnd.get(); }
+  // The record to place a line end of type in: the section's own, made
+  // for a type other than 0; null for type 0 while there is none.
+  CLineEndRecord* LineEndFor(bool begin, int type);
+  // Whether the line end at the beginning, or else the one at the end,
+  // hits the page point.
+  bool LineEndsHit(const CDoublePoint& pagePoint) const;
+
   // Recomputes every row's points and the cuts for the line ends.
   void ComputePath();
   // Strokes the outline between the cuts on the owner's output device.
@@ -64,8 +76,6 @@ class CGeometrySection {
   int m_BeginCutIndex = -1;
   int m_EndCutIndex = -1;
   CBoolCell Filled;
-  std::unique_ptr<CLineEndRecord> m_pBeginLineEnd;
-  std::unique_ptr<CLineEndRecord> m_pEndLineEnd;
   CDoublePoint m_BeginCut;
   CDoublePoint m_EndCut;
   BYTE m_Closed = 0;
@@ -73,6 +83,9 @@ class CGeometrySection {
  private:
   template <class Archive>
   ReadResult SerializeRows(Archive& ar, int version, int sectionIndex, bool native);
+
+  std::unique_ptr<CLineEndRecord> m_pBeginLineEnd;
+  std::unique_ptr<CLineEndRecord> m_pEndLineEnd;
 
   CMapObject* m_pOwner;
 };

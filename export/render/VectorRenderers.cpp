@@ -147,8 +147,9 @@ void DrawSectionLineEnds(VectorLanguage language, CShapeObject& shape, double dx
     if (section == nullptr || section->Visible.GetValue() == 0 || section->Filled.GetValue() != 0 ||
         section->GetRowCount() < 2 || section->m_Closed != 0)
       continue;
-    for (const CLineEndRecord* record : {section->m_pBeginLineEnd.get(), section->m_pEndLineEnd.get()}) {
-      const int type = record == section->m_pBeginLineEnd.get() ? shape.m_LineBegin : shape.m_LineEnd;
+    for (const bool begin : {true, false}) {
+      const CLineEndRecord* record = section->GetLineEnd(begin);
+      const int type = begin ? shape.m_LineBegin : shape.m_LineEnd;
       if (record == nullptr || type == 0) continue;
       CDoublePoint outline[kLineEndPointCapacity];
       int code = 0;

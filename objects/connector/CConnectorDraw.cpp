@@ -233,7 +233,7 @@ CMapObject* CConnectorObject::HitTestBounds(const CDoublePoint* point, int mode)
   if (m_Smart == 0) return CShapeObject::HitTestBounds(point, 3);
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];
-    if (section->m_pBeginLineEnd->HitTest(*point) != 0 || section->m_pEndLineEnd->HitTest(*point) != 0) return this;
+    if (section->LineEndsHit(*point)) return this;
   }
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];

@@ -78,8 +78,8 @@ void PrefetchShapeStep(const CShapeObject* shape, int step) {
     const CGeometryRowArray& rows = section->m_Rows;
     if (step == 4) {
       PrefetchArray(rows.GetData(), rows.GetSize());
-      PrefetchBytes(section->m_pBeginLineEnd.get(), sizeof(CLineEndRecord));
-      PrefetchBytes(section->m_pEndLineEnd.get(), sizeof(CLineEndRecord));
+      for (const bool begin : {true, false})
+        if (const CLineEndRecord* record = section->GetLineEnd(begin)) PrefetchBytes(record, sizeof(CLineEndRecord));
       continue;
     }
     for (int r = 0; r < rows.GetSize(); ++r) {

@@ -56,7 +56,7 @@ CMapObject* CShapeObject::HitTestBounds(const CDoublePoint* point, int mode) {
     for (int s = 0; s < m_Sections.GetSize(); ++s) {
       CGeometrySection* section = m_Sections[s];
       if (section->Visible.GetValue() == 0) continue;
-      if (section->m_pBeginLineEnd->HitTest(*point) != 0 || section->m_pEndLineEnd->HitTest(*point) != 0) return this;
+      if (section->LineEndsHit(*point)) return this;
       for (int r = 0; r < section->GetRowCount(); ++r)
         if (section->GetRow(r)->CollectDevicePoints(nullptr, point) != 0) return this;
     }
@@ -200,7 +200,7 @@ CMapObject* CShapeObject::HitTestGeometry(const CDoublePoint& page) {
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];
     if (section->Visible.GetValue() == 0) continue;
-    if (section->m_pBeginLineEnd->HitTest(page) != 0 || section->m_pEndLineEnd->HitTest(page) != 0) return this;
+    if (section->LineEndsHit(page)) return this;
   }
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];

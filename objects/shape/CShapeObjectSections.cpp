@@ -122,12 +122,15 @@ void CShapeObject::DrawLineEnds(const COLORREF* colour) {
     }
     for (const bool begin : {true, false}) {
       CLineEndRecord* record = PlaceLineEnd(section, begin, scale);
+      if (record == nullptr) continue;
       if (colour != nullptr) record->m_Color = *colour;
       record->Draw(device);
     }
   }
 }
 
+// The path is cut for every type; the record comes back null for type 0
+// on a section that has none, as such a record would draw and bound nothing.
 CLineEndRecord* CShapeObject::PlaceLineEnd(CGeometrySection* section, bool begin, double scale) {
   const int type = begin ? m_LineBegin : m_LineEnd;
   const double length = GetLineEndSize(type, m_LineEndSize) * scale;
@@ -141,7 +144,8 @@ CLineEndRecord* CShapeObject::PlaceLineEnd(CGeometrySection* section, bool begin
         ->GetEndDirection(length, &tip, &angle, &section->m_EndCutRow, &section->m_EndCutIndex, &section->m_EndCut,
                           LineEndShortensPath(type));
   }
-  CLineEndRecord* record = begin ? section->m_pBeginLineEnd.get() : section->m_pEndLineEnd.get();
+  CLineEndRecord* record = section->LineEndFor(begin, type);
+  if (record == nullptr) return nullptr;
   record->m_SizeCode = m_LineEndSize;
   record->m_Type = type;
   record->m_Tip = tip;
@@ -153,9 +157,10 @@ CLineEndRecord* CShapeObject::PlaceLineEnd(CGeometrySection* section, bool begin
 void CShapeObject::ExtendByLineEnds(CGeometrySection* section, double scale, CDoublePoint* min, CDoublePoint* max) {
   const int count = section->GetRowCount();
   if (section->Filled.IsTrue() || count < 2) return;
-  if (section->GetRow(1)->GetPoints().GetSize() > 0) PlaceLineEnd(section, true, scale)->ExtendBounds(min, max);
-  if (section->GetRow(count - 1)->GetPoints().GetSize() > 0)
-    PlaceLineEnd(section, false, scale)->ExtendBounds(min, max);
+  for (const bool begin : {true, false}) {
+    if (section->GetRow(begin ? 1 : count - 1)->GetPoints().GetSize() == 0) continue;
+    if (CLineEndRecord* record = PlaceLineEnd(section, begin, scale)) record->ExtendBounds(min, max);
+  }
 }
 
 // ---- Sections and rows as formulas reach them ----

@@ -62,4 +62,23 @@ TEST(CPointerMap, ReservedRoomKeepsWhatItHolds) {
   EXPECT_EQ(map.Find(&items[50]), &items[0]);
 }
 
+// A large map's table of nodes holds hundreds of thousands of keys: grown
+// one insert at a time, the table never stands more than half empty, and
+// reserved room is what the keys need at three quarters full.
+TEST(CPointerMap, RoomFollowsWhatItHolds) {
+  std::vector<PointerMapTestItem> items(5000);
+  CPointerMap<PointerMapTestItem, PointerMapTestItem> grown;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    grown.Insert(&items[i], &items[0]);
+    if (i >= 64) ASSERT_LE(grown.Room(), 2 * grown.Size() + 2) << "after " << i + 1 << " keys";
+    ASSERT_GE(grown.Room() * 3, grown.Size() * 4);
+  }
+  CPointerMap<PointerMapTestItem, PointerMapTestItem> reserved;
+  reserved.Reserve(3000);
+  EXPECT_EQ(reserved.Room(), 4001u);
+  for (std::size_t i = 0; i < 3000; ++i) reserved.Insert(&items[i], &items[i]);
+  EXPECT_EQ(reserved.Room(), 4001u);
+  for (std::size_t i = 0; i < 3000; ++i) ASSERT_EQ(reserved.Find(&items[i]), &items[i]);
+}
+
 }  // namespace

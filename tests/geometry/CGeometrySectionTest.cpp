@@ -66,8 +66,9 @@ TEST(GeometrySection, NewSectionIsVisibleUnfilledAndUncut) {
   EXPECT_EQ(section.GetRowCount(), 0);
   EXPECT_EQ(section.m_BeginCutIndex, -1);
   EXPECT_EQ(section.m_EndCutIndex, -1);
-  EXPECT_EQ(section.m_pBeginLineEnd->m_pOwner, &world.shape);
-  EXPECT_EQ(section.m_pEndLineEnd->m_SizeCode, 2);
+  // No line end was placed: the section keeps no records.
+  EXPECT_EQ(section.GetLineEnd(true), nullptr);
+  EXPECT_EQ(section.GetLineEnd(false), nullptr);
 }
 
 TEST(GeometrySection, OutlineIsDrawnThroughEveryRowInPageUnits) {
@@ -93,10 +94,15 @@ TEST(GeometrySection, ArrowheadsCutBothEndsOfAnOpenPath) {
   EXPECT_NEAR(section->m_BeginCut.y, 0, 1e-6);
   EXPECT_EQ(section->m_EndCutRow, 2);
   EXPECT_NEAR(section->m_EndCut.y, 60, 1e-6);
-  EXPECT_EQ(section->m_pBeginLineEnd->m_Type, 4);
-  EXPECT_NEAR(section->m_pBeginLineEnd->m_Angle, 0.0, 1e-6);
-  EXPECT_NEAR(section->m_pEndLineEnd->m_Tip.y, 100, 1e-6);
-  EXPECT_NEAR(section->m_pEndLineEnd->m_Angle, -GeomHalfPi, 1e-6);
+  const CLineEndRecord* begin = section->GetLineEnd(true);
+  const CLineEndRecord* end = section->GetLineEnd(false);
+  ASSERT_NE(begin, nullptr);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(begin->m_pOwner, &world.shape);
+  EXPECT_EQ(begin->m_Type, 4);
+  EXPECT_NEAR(begin->m_Angle, 0.0, 1e-6);
+  EXPECT_NEAR(end->m_Tip.y, 100, 1e-6);
+  EXPECT_NEAR(end->m_Angle, -GeomHalfPi, 1e-6);
 
   section->DrawOutline();
   EXPECT_EQ(Moves(world.TakeCalls()),
@@ -120,6 +126,8 @@ TEST(GeometrySection, FilledHiddenOrArrowlessSectionsAreNotCut) {
     EXPECT_EQ(section->m_BeginCutIndex, -1) << c.filled << c.visible << c.lineEnd;
     EXPECT_EQ(section->m_EndCutIndex, -1) << c.filled << c.visible << c.lineEnd;
     EXPECT_EQ(section->m_EndCutRow, 2);
+    EXPECT_EQ(section->GetLineEnd(true), nullptr);
+    EXPECT_EQ(section->GetLineEnd(false), nullptr);
     section->DrawOutline();
     EXPECT_EQ(Lines(world.TakeCalls()), (std::vector<std::string>{"LineTo(200,0)", "LineTo(200,100)"}));
   }
@@ -132,8 +140,9 @@ TEST(GeometrySection, ShortLastSegmentIsNotCutAndPointsBackPastIt) {
   section->ComputePath();
   EXPECT_EQ(section->m_EndCutRow, 2);
   EXPECT_EQ(section->m_EndCutIndex, -1);
-  EXPECT_NEAR(section->m_pEndLineEnd->m_Tip.x, 105, 1e-6);
-  EXPECT_NEAR(std::fabs(section->m_pEndLineEnd->m_Angle), GeomPi, 1e-6);
+  ASSERT_NE(section->GetLineEnd(false), nullptr);
+  EXPECT_NEAR(section->GetLineEnd(false)->m_Tip.x, 105, 1e-6);
+  EXPECT_NEAR(std::fabs(section->GetLineEnd(false)->m_Angle), GeomPi, 1e-6);
 }
 
 TEST(GeometrySection, FillPathClosesBackToTheStart) {
