@@ -119,6 +119,18 @@ void CReferenceRegistry::RegisterPassiveReference(CCell* source, CMapObject* sou
 void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std::size_t count, CCell* dependent,
                                             CMapObject* dependentObject, bool passive) {
   if (dependent == nullptr) return;
+  // Every look-up below goes to a table over the whole page, mostly to a
+  // slot that no look-up has brought into the cache yet: asked for at
+  // once, their misses overlap instead of following one another. A
+  // source's own reader list is looked up only when its node is made, but
+  // asking for it costs less than waiting for it then.
+  m_Sources.ReadAhead(dependent);
+  if (dependent->MayHaveNode()) m_Nodes.ReadAhead(dependent);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (sources[i].cell == nullptr) continue;
+    m_Nodes.ReadAhead(sources[i].cell);
+    m_Sources.ReadAhead(sources[i].cell);
+  }
   // The reader's own lists are looked up once for all the cells it reads.
   ReaderLists lists;
   lists.sourceCount = count;
