@@ -2,6 +2,7 @@
 #include "outline/grid/CGridCrossSelection.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "outline/grid/CGridCross.h"
 
@@ -17,7 +18,10 @@ int CGridCrossSelection::SelectCell(int row, int column) {
 int CGridCrossSelection::SelectRows(int first, int last) {
   if (!m_pGrid->IsValidCell(first, 0) || !m_pGrid->IsValidCell(last, 0)) return -1;
   if (first > last) std::swap(first, last);
-  for (int row = first; row <= last; ++row) m_Rows.insert(row);
+  // Each row goes in just before the next one's place, so a long run of
+  // rows (Shift+End over a large outline) costs what it adds.
+  auto place = m_Rows.lower_bound(first);
+  for (int row = first; row <= last; ++row) place = std::next(m_Rows.insert(place, row));
   m_Changed = true;
   return GetCount();
 }
@@ -49,10 +53,13 @@ void CGridCrossSelection::ReportChanges(bool redraw) {
   if (!m_Changed || !m_pGrid->IsRedrawEnabled()) return;
   const int rowCount = m_pGrid->GetRowCount();
   const int columnCount = m_pGrid->GetColumnCount();
+  // The rows and the selection are both in order: one walk over each.
+  auto next = m_Rows.lower_bound(m_pGrid->GetFixedRowCount());
   for (int r = m_pGrid->GetFixedRowCount(); r < rowCount; ++r) {
+    while (next != m_Rows.end() && *next < r) ++next;
     CGridCrossRow* row = m_pGrid->GetRow(r);
     if (row == nullptr || row->m_Header) continue;
-    const bool selected = IsSelected(r);
+    const bool selected = next != m_Rows.end() && *next == r;
     for (int c = m_pGrid->GetFixedColumnCount(); c < columnCount; ++c) {
       CGridCrossCell* cell = row->GetCell(c);
       if (cell == nullptr) continue;
@@ -78,7 +85,7 @@ bool CGridCrossSelection::HasSelectedAncestor(int row) const {
 int CGridCrossSelection::ShiftAfterRemove(int row) {
   if (m_Rows.empty()) return 0;
   std::set<int> shifted;
-  for (int r : m_Rows) shifted.insert(r > row ? r - 1 : r);
+  for (int r : m_Rows) shifted.insert(shifted.end(), r > row ? r - 1 : r);
   m_Rows.swap(shifted);
   m_Changed = true;
   return 1;
@@ -90,9 +97,9 @@ void CGridCrossSelection::RemoveRows(int first, int count) {
   std::set<int> shifted;
   for (int r : m_Rows) {
     if (r < first) {
-      shifted.insert(r);
+      shifted.insert(shifted.end(), r);
     } else if (r >= first + count) {
-      shifted.insert(r - count);
+      shifted.insert(shifted.end(), r - count);
     }
   }
   m_Rows.swap(shifted);
@@ -101,7 +108,7 @@ void CGridCrossSelection::RemoveRows(int first, int count) {
 int CGridCrossSelection::ShiftAfterInsert(int row) {
   if (m_Rows.empty()) return 0;
   std::set<int> shifted;
-  for (int r : m_Rows) shifted.insert(r >= row ? r + 1 : r);
+  for (int r : m_Rows) shifted.insert(shifted.end(), r >= row ? r + 1 : r);
   m_Rows.swap(shifted);
   m_Changed = true;
   return 1;

@@ -1,5 +1,8 @@
 // The grid's row selection: adding, renumbering, and its report into the
 // cells' selected bit.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/outline/GridFakes.h"
@@ -84,4 +87,19 @@ TEST(GridSelection, SelectedAncestorFollowsTheLevels) {
   g.selection().SelectRow(1);
   EXPECT_TRUE(g.selection().HasSelectedAncestor(6));
   EXPECT_FALSE(g.selection().HasSelectedAncestor(10));
+}
+
+TEST(GridSelection, OverlappingRunsReportExactlyTheirRows) {
+  SelectionGrid g;
+  g.selection().SelectRows(6, 4);
+  g.selection().SelectRows(5, 8);
+  g.selection().SelectRow(2);
+  g.selection().SelectRows(10, 10);
+  const std::vector<int> expected{2, 4, 5, 6, 7, 8, 10};
+  EXPECT_EQ(SelectedRows(g.grid), expected);
+  g.selection().ReportChanges(false);
+  for (int row = g.grid.GetFixedRowCount(); row < g.grid.GetRowCount(); ++row) {
+    const bool wanted = std::find(expected.begin(), expected.end(), row) != expected.end();
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(g.CellSelected(row, c), wanted) << "row " << row << " column " << c;
+  }
 }
