@@ -264,7 +264,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
   const double sy = std::fabs(d->ScaleY()) > 0 ? std::fabs(d->ScaleY()) : 1.0;
   const int extra = ClampDeviceInt(d->s.charExtra * sx);
 
-  std::vector<int> advances;
+  // Never destroyed, as the kept runs; no text call runs inside another.
+  thread_local std::vector<int>& advances = *new std::vector<int>;
   if (dx) {
     // Caller spacing is logical; rounding the running sum keeps the total true.
     advances.resize(count);
@@ -277,7 +278,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       placed = next;
     }
   } else {
-    advances = font.GetDeviceAdvances(bytes, extra);
+    font.GetDeviceAdvances(bytes, extra, advances);
   }
   long long width = 0;
   for (int a : advances) width += a;

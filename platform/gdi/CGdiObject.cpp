@@ -14,6 +14,7 @@
 #include "platform/gdi/CDCInternal.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/GdiObjects.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
@@ -128,15 +129,15 @@ BOOL CPen::CreatePen(int penStyle, int width, const LOGBRUSH* brush, int styleCo
 BOOL CPen::CreatePenIndirect(const LOGPEN* logPen) { return Attach(::CreatePenIndirect(logPen)); }
 
 int CPen::GetLogPen(LOGPEN* logPen) const {
-  if (GetObjectType() != OBJ_PEN || !logPen) return 0;
-  EXTLOGPEN ext{};
-  const int size = ::GetObject(m_hObject, 0, nullptr);
-  if (size == static_cast<int>(sizeof(LOGPEN))) return ::GetObject(m_hObject, sizeof(LOGPEN), logPen);
-  // An extended pen answers in the short form too, as the framework does.
-  ::GetObject(m_hObject, static_cast<int>(sizeof(ext)), &ext);
-  logPen->lopnStyle = ext.elpPenStyle;
-  logPen->lopnWidth = {static_cast<LONG>(ext.elpWidth), 0};
-  logPen->lopnColor = ext.elpColor;
+  if (!logPen) return 0;
+  // Every outline selects its pen through here, so the pen is looked up
+  // once rather than once for its type and twice for its data. An extended
+  // pen answers in the short form too, as the framework does.
+  const std::shared_ptr<GdiPen> pen = gdi::FindAs<GdiPen>(m_hObject, OBJ_PEN);
+  if (!pen) return 0;
+  logPen->lopnStyle = pen->style;
+  logPen->lopnWidth = {static_cast<LONG>(pen->width), 0};
+  logPen->lopnColor = pen->color;
   return sizeof(LOGPEN);
 }
 

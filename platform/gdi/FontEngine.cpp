@@ -428,13 +428,18 @@ UINT CRealizedFont::GetOutlineTextMetrics(UINT size, OUTLINETEXTMETRIC* otm) con
 }
 
 std::vector<int> CRealizedFont::GetDeviceAdvances(std::string_view text, int deviceCharExtra) const {
-  std::vector<int> advances(text.size(), 0);
+  std::vector<int> advances;
+  GetDeviceAdvances(text, deviceCharExtra, advances);
+  return advances;
+}
+
+void CRealizedFont::GetDeviceAdvances(std::string_view text, int deviceCharExtra, std::vector<int>& advances) const {
+  advances.assign(text.size(), 0);
   size_t at = 0;
   m_data->EachChar(text, [&](char32_t, int bytes, int advance) {
     advances[at] = advance + deviceCharExtra;
     at += static_cast<size_t>(bytes);
   });
-  return advances;
 }
 
 CSize CRealizedFont::GetTextExtent(std::string_view text, int charExtra) const {

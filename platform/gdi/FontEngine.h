@@ -107,6 +107,9 @@ class CRealizedFont {
   // double-byte character), with deviceCharExtra added per character; what
   // drawing uses so that drawn text matches measured text.
   std::vector<int> GetDeviceAdvances(std::string_view text, int deviceCharExtra = 0) const;
+  // The same into advances, whose room is kept from call to call: text set
+  // character by character asks for one advance per call.
+  void GetDeviceAdvances(std::string_view text, int deviceCharExtra, std::vector<int>& advances) const;
 
   // The four corners of the text's cell (extent by tmHeight) turned by
   // lfEscapement about the reference point (0, 0) at the cell's top-left,
