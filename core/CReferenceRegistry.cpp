@@ -602,6 +602,8 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
     // would keep the first value: the drain takes an evaluated cell as
     // done.
     if (m_DrainDepth == 0) InvalidateEarlyReaders(cell);
+    // Its object takes the new value now, though it was taken before.
+    if (g_pChangeWatcher != nullptr && object != nullptr) g_pChangeWatcher->ObjectMayChange(object);
     return 0;
   }
   AddChangedObject(object);
@@ -908,6 +910,7 @@ void CReferenceRegistry::Drain() {
   // to the lists, which the running drain picks up.
   if (m_DrainDepth > 0) return;
   ++m_DrainDepth;
+  ++m_DrainCount;
   try {
     for (;;) {
       while (m_QueueLength != 0) {
@@ -947,11 +950,13 @@ void CReferenceRegistry::Drain() {
     ClearBatchLists();
     ClearKeepingLittleRoom(m_ForgottenDuringDrain);
     --m_DrainDepth;
+    ++m_DrainCount;
     throw;
   }
   ClearBatchLists();
   ClearKeepingLittleRoom(m_ForgottenDuringDrain);
   --m_DrainDepth;
+  ++m_DrainCount;
 }
 
 void CReferenceRegistry::AddChangedObject(CMapObject* object) {
