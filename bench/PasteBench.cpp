@@ -37,4 +37,34 @@ void BM_PasteNative(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteNative)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The whole map of count topics copied and pasted: each topic's branch
+// line looks for the point its ends lie on among the pasted objects.
+void BM_PasteNativeTopics(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  bench_map::BenchMapView map(count);
+  CPlexarView* view = map.view;
+  view->SelectAllObjects();
+  view->CopySelectionAsOle(1);
+  if (COleDataSource::GetClipboardOwner() == nullptr) {
+    state.SkipWithError("nothing was copied");
+    return;
+  }
+  view->ClearSelection(-1);
+  const int members = map.root->GetMemberCount();
+  for (auto _ : state) {
+    view->OnEditPaste();
+    state.PauseTiming();
+    if (map.root->GetMemberCount() != 2 * members) {
+      state.SkipWithError("the paste did not add every object");
+      break;
+    }
+    map.document->Undo();
+    view->ClearSelection(-1);
+    state.ResumeTiming();
+  }
+  COleDataSource::ClearClipboard();
+  state.counters["objects"] = members;
+}
+BENCHMARK(BM_PasteNativeTopics)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

@@ -132,18 +132,12 @@ bool CFormulaEngine::RewriteObjectIds(CString& text, const CObjectIdCopyTable& t
     if (dot < 0) return replaced;
     const int oldId = LeadingInteger(text.Mid(idStart, dot - idStart).c_str());
     if (oldId == 0) return replaced;
-    const std::pair<int, int>* pair = nullptr;
-    for (const auto& entry : table) {
-      if (entry.first == oldId) {
-        pair = &entry;
-        break;
-      }
-    }
-    if (pair == nullptr) {
+    const int* newId = table.Find(oldId);
+    if (newId == nullptr) {
       text.Empty();
       return true;
     }
-    text = text.Left(idStart) + CrtFormat("%d", pair->second).c_str() + text.Mid(dot);
+    text = text.Left(idStart) + CrtFormat("%d", *newId).c_str() + text.Mid(dot);
     replaced = true;
     from = idStart;
   }

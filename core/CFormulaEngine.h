@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,8 +149,31 @@ int GetConnectXIndexInFormula(const CString& text);
 int GetConnectYIndexInFormula(const CString& text);
 
 // Pairs (old object id, new object id) filled while objects are duplicated
-// or pasted; the first pair with an old id wins.
-using CObjectIdCopyTable = std::vector<std::pair<int, int>>;
+// or pasted; the first pair with an old id wins. Every copied formula asks
+// it for each id it names, so a batch of many objects finds an id by hash.
+class CObjectIdCopyTable {
+ public:
+  CObjectIdCopyTable() = default;
+  CObjectIdCopyTable(std::initializer_list<std::pair<int, int>> pairs) {
+    for (const auto& [oldId, newId] : pairs) Add(oldId, newId);
+  }
+  void Add(int oldId, int newId) {
+    m_Pairs.emplace_back(oldId, newId);
+    m_First.emplace(oldId, newId);
+  }
+  // The new id of the first pair with oldId; null when there is none.
+  const int* Find(int oldId) const {
+    const auto found = m_First.find(oldId);
+    return found != m_First.end() ? &found->second : nullptr;
+  }
+  bool empty() const { return m_Pairs.empty(); }
+  // In the order they were added.
+  const std::vector<std::pair<int, int>>& Pairs() const { return m_Pairs; }
+
+ private:
+  std::vector<std::pair<int, int>> m_Pairs;
+  std::unordered_map<int, int> m_First;
+};
 
 class CFormulaEngine {
  public:

@@ -679,6 +679,8 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
     // would keep the first value: the drain takes an evaluated cell as
     // done.
     if (m_DrainDepth == 0) InvalidateEarlyReaders(cell);
+    // Its object takes the new value now, though it was taken before.
+    if (g_pChangeWatcher != nullptr && object != nullptr) g_pChangeWatcher->ObjectMayChange(object);
     return 0;
   }
   AddChangedObject(object);
@@ -985,6 +987,7 @@ void CReferenceRegistry::Drain() {
   // to the lists, which the running drain picks up.
   if (m_DrainDepth > 0) return;
   ++m_DrainDepth;
+  ++m_DrainCount;
   try {
     for (;;) {
       while (m_QueueLength != 0) {
@@ -1025,12 +1028,14 @@ void CReferenceRegistry::Drain() {
     ClearKeepingLittleRoom(m_ForgottenDuringDrain);
     SettleParkedNodes();
     --m_DrainDepth;
+    ++m_DrainCount;
     throw;
   }
   ClearBatchLists();
   ClearKeepingLittleRoom(m_ForgottenDuringDrain);
   SettleParkedNodes();
   --m_DrainDepth;
+  ++m_DrainCount;
 }
 
 void CReferenceRegistry::AddChangedObject(CMapObject* object) {

@@ -158,6 +158,9 @@ class CReferenceRegistry {
   // to objects deleted before the next batch.
   void Drain();
   bool IsDraining() const { return m_DrainDepth > 0; }
+  // Counts each start and each end of a drain: what was queued before a
+  // count was read can have taken its new values once the count moved.
+  long GetDrainCount() const { return m_DrainCount; }
   void AddChangedObject(CMapObject* object);
   bool IsRecalculated(CCell* cell) const { return m_Recalculated.Contains(cell); }
   void ForgetChangedCell(CCell* cell) { m_Recalculated.Erase(cell); }
@@ -370,6 +373,7 @@ class CReferenceRegistry {
   CBatchPointerSet<CMapObject> m_Passed;
   CBatchPointerSet<CMapObject> m_PassAgain;
   int m_DrainDepth = 0;
+  long m_DrainCount = 0;
   std::vector<std::pair<CCell*, CMapObject*>> m_DependentsBuffer;
   struct QueueFrame {
     CReferenceNode* node;

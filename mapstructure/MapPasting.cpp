@@ -15,6 +15,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Locale.h"
@@ -129,11 +130,10 @@ int CMapOperations::PasteTopicsIntoTopic(CMapObject* group, CMapObject* target, 
     else
       owner->InsertMember(owner->GetMemberCount(), object);
   }
-  for (int i = before; i < pasted.GetSize(); ++i) {
-    pasted[i]->BindToPage(context, &pasted);
+  PlacedPointLocator::BindEach(pasted, context, before, [&](int i) {
     pasted[i]->FitSizeToText(1);
     pasted[i]->RestoreParentFromGlue();
-  }
+  });
   context->EndCopyTable();
   if (group->m_pFontMap != nullptr) m_pDocument->MergeFonts(pasted, group->m_pFontMap);
 

@@ -16,7 +16,7 @@ void CMapObject::AssignObjectId() {
   // The formula compiler rewrites the copied "ObjID" references by these
   // pairs, in the order the copies were numbered.
   if (CObjectIdCopyTable* table = m_pPageContext != nullptr ? m_pPageContext->GetCopyTableForWriting() : nullptr)
-    table->emplace_back(m_ObjectId, id);
+    table->Add(m_ObjectId, id);
   m_ObjectId = id;
   if (page != nullptr && id != 0) page->NoteObjectId(id, this);
 }

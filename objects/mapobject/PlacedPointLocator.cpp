@@ -33,11 +33,16 @@ PlacedPointLocator::PlacedPointLocator(const CMapObjectArray& placed, CPageConte
   }
   // Without a registry nothing tells of what recalculation changes.
   if (m_pRegistry == nullptr) m_Valid = false;
+  if (m_pRegistry != nullptr) m_DrainsSeen = m_pRegistry->GetDrainCount();
   // One listed inside another is found through the other.
   for (const auto& [object, index] : m_Index)
     if (m_Holders.count(object) != 0) m_Valid = false;
   if (m_Valid)
     for (int i = 0; i < count; ++i) Enter(i);
+  // What the batch's cells wait for was queued before it was told of.
+  m_Waiting.assign(static_cast<std::size_t>(count), 1);
+  m_WaitingList.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) m_WaitingList[static_cast<std::size_t>(i)] = i;
   g_pActivePlaced = this;
   g_pActiveList = &placed;
   m_pPreviousWatcher = CReferenceRegistry::SetChangeWatcher(this);
@@ -52,6 +57,17 @@ PlacedPointLocator::~PlacedPointLocator() {
 PlacedPointLocator* PlacedPointLocator::ActiveFor(const CMapObjectArray* placed) {
   return g_pActivePlaced != nullptr && g_pActiveList == placed && g_pActivePlaced->m_Valid ? g_pActivePlaced
                                                                                            : nullptr;
+}
+
+void PlacedPointLocator::BindEach(CMapObjectArray& placed, CPageContext* context, int from,
+                                  const std::function<void(int)>& after) {
+  PlacedPointLocator locator(placed, context);
+  for (int i = std::max(from, 0); i < placed.GetSize(); ++i) {
+    locator.Binding(i);
+    placed[i]->BindToPage(context, &placed);
+    if (after) after(i);
+    locator.Bound(i);
+  }
 }
 
 void PlacedPointLocator::EnterTree(CMapObject* object, int index, bool& always, std::vector<std::int64_t>& keys) {
@@ -121,15 +137,27 @@ void PlacedPointLocator::ObjectMayChange(CMapObject* object) {
   for (int depth = 0; at != nullptr && depth < kDeepestChain; ++depth, at = at->GetOwningGroup()) {
     auto found = m_Index.find(at);
     if (found == m_Index.end()) continue;
-    MarkChanged(found->second);
+    const int index = found->second;
+    MarkChanged(index);
+    if (m_Waiting[static_cast<std::size_t>(index)] == 0) {
+      m_Waiting[static_cast<std::size_t>(index)] = 1;
+      m_WaitingList.push_back(index);
+    }
     listed = true;
     break;
   }
   if (!listed && m_Holders.count(object) != 0) m_Valid = false;
 }
 
-bool PlacedPointLocator::RecalculationWaits() const {
-  return m_pRegistry->GetQueueLength() != 0 || m_pRegistry->IsDraining();
+void PlacedPointLocator::TakeDrains() {
+  const long drains = m_pRegistry->GetDrainCount();
+  if (drains == m_DrainsSeen) return;
+  m_DrainsSeen = drains;
+  for (int index : m_WaitingList) {
+    m_Waiting[static_cast<std::size_t>(index)] = 0;
+    MarkChanged(index);
+  }
+  m_WaitingList.clear();
 }
 
 void PlacedPointLocator::Binding(int index) { m_Binding = index; }
@@ -138,8 +166,9 @@ void PlacedPointLocator::Bound(int index) {
   m_Binding = -1;
   if (!m_Valid || index < 0 || index >= m_Placed.GetSize()) return;
   MarkChanged(index);
-  // A cell waiting to be worked out may still move its object.
-  if (RecalculationWaits()) return;
+  TakeDrains();
+  // A drain under way moves objects without telling of each value.
+  if (m_pRegistry->IsDraining()) return;
   for (int changed : m_ChangedList) {
     m_Changed[static_cast<std::size_t>(changed)] = 0;
     Leave(changed);
@@ -151,6 +180,7 @@ void PlacedPointLocator::Bound(int index) {
 bool PlacedPointLocator::ObjectsNear(const CDoublePoint& page, bool backwards, std::vector<CMapObject*>& near) {
   near.clear();
   if (!m_Valid) return false;
+  TakeDrains();
   std::int64_t column = 0;
   std::int64_t line = 0;
   if (!ConnectionPointLocator::CellOf(page.x, column) || !ConnectionPointLocator::CellOf(page.y, line)) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -16,11 +17,14 @@ class CMapObjectArray;
 class CPageContext;
 
 // Binding and fitting the batch moves its objects: the one being bound is
-// asked as it stands, and so is every object the page's recalculation may
-// have changed (the registry tells of each before its cells' values can
-// change), until it is entered again once no recalculation waits. Without
-// a registry to tell it, or once something holding the whole batch may
-// change, it answers that every object is to be asked.
+// asked as it stands, and so is every object the registry tells of (before
+// its cells' values can change), until it is entered again after the next
+// bind. Cells only take new values when set, which the registry tells of,
+// or when a drain works them out; so an object entered while its cells
+// wait for a drain stands where it is entered until a drain starts, and is
+// asked again from then on. Without a registry to tell it, or once
+// something holding the whole batch may change, it answers that every
+// object is to be asked.
 class PlacedPointLocator : public CObjectChangeWatcher {
  public:
   // Indexes the objects of placed (and their members) as they stand now,
@@ -31,6 +35,13 @@ class PlacedPointLocator : public CObjectChangeWatcher {
   PlacedPointLocator& operator=(const PlacedPointLocator&) = delete;
 
   static PlacedPointLocator* ActiveFor(const CMapObjectArray* placed);
+
+  // Binds placed[from] onwards to the page in order, each bound with the
+  // whole batch as placed, their line ends asking a locator of the batch;
+  // after runs with each index once its object is bound, before the object
+  // is entered again.
+  static void BindEach(CMapObjectArray& placed, CPageContext* context, int from = 0,
+                       const std::function<void(int)>& after = {});
 
   // The objects of placed that can have a connection point (their own or a
   // member's) on page, in placed's order, from the last when backwards;
@@ -50,7 +61,9 @@ class PlacedPointLocator : public CObjectChangeWatcher {
   void EnterTree(CMapObject* object, int index, bool& always, std::vector<std::int64_t>& keys);
   void Leave(int index);
   void MarkChanged(int index);
-  bool RecalculationWaits() const;
+  // Once a drain started since the last look, every object told of before
+  // is asked again.
+  void TakeDrains();
 
   const CMapObjectArray& m_Placed;
   CReferenceRegistry* m_pRegistry = nullptr;
@@ -65,6 +78,10 @@ class PlacedPointLocator : public CObjectChangeWatcher {
   std::vector<int> m_AlwaysList;
   std::vector<char> m_Changed;
   std::vector<int> m_ChangedList;
+  // Told of since the last drain started: a drain may still move them.
+  std::vector<char> m_Waiting;
+  std::vector<int> m_WaitingList;
+  long m_DrainsSeen = 0;
   int m_Binding = -1;
   bool m_Valid = true;
   PlacedPointLocator* m_pPrevious = nullptr;

@@ -525,7 +525,7 @@ TEST(PageContextDrawing, CopyTableLivesBetweenBeginAndEnd) {
   auto context = MakeContext(96);
   EXPECT_EQ(context->GetCopyTable(), nullptr);
   context->BeginCopyTable();
-  context->GetCopyTableForWriting()->emplace_back(3, 9);
+  context->GetCopyTableForWriting()->Add(3, 9);
   context->BeginCopyTable();
   ASSERT_NE(context->GetCopyTable(), nullptr);
   EXPECT_TRUE(context->GetCopyTable()->empty()) << "a new table kept the old pairs";

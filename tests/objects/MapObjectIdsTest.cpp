@@ -27,7 +27,7 @@ TEST(MapObjectIdAssignment, CopiesAreNumberedInOrderAndListedInTheCopyTable) {
   EXPECT_EQ(21, first->GetObjectId());
   EXPECT_EQ(22, second->GetObjectId());
   ASSERT_NE(nullptr, page.context.GetCopyTableForWriting());
-  EXPECT_EQ((Pairs{{7, 21}, {9, 22}, {4, 23}, {5, 24}}), *page.context.GetCopyTableForWriting());
+  EXPECT_EQ((Pairs{{7, 21}, {9, 22}, {4, 23}, {5, 24}}), page.context.GetCopyTableForWriting()->Pairs());
   page.context.EndCopyTable();
 
   first->AssignObjectId();

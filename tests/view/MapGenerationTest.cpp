@@ -24,6 +24,7 @@
 #include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
@@ -430,6 +431,39 @@ TEST_F(MapGenerationTest, ALineEndOnAPointInsideALaterTopicTakesWhatTheWalkTakes
 
   EXPECT_GT(ConnectionPointLocator::CheckedAnswers(), 0);
   EXPECT_EQ(ConnectionPointLocator::MismatchedAnswers(), 0);
+}
+
+// The line ends of a pasted map look for their points among the pasted
+// objects through the batch's locator, which pasting binds inside its open
+// batch; with the check on, each answer is also walked over the whole
+// batch. Pasting, pasting in place and duplicating each bind so.
+TEST_F(MapGenerationTest, PastedLineEndsFindAmongThePastedWhatWalkingThemFinds) {
+  std::string outline = "Theme";
+  for (int i = 0; i < 30; ++i)
+    outline += "\r" + std::string(static_cast<std::size_t>(1 + i % 4), '\t') + "T" + std::to_string(i);
+  GrowTheme(0, 0, 1, 0);
+  m_view->BuildMapFromIndentedText(CString(outline.c_str()));
+  const int members = m_root->GetMemberCount();
+  ASSERT_GT(members, 30);
+  LocatorCheckOn on;
+  struct Case {
+    const char* name;
+    void (CPlexarView::*command)();
+  };
+  for (const Case& c : {Case{"paste", &CPlexarView::OnEditPaste}, Case{"paste in place", &CPlexarView::OnEditPasteInPlace},
+                        Case{"duplicate", &CPlexarView::OnEditDuplicate}}) {
+    SCOPED_TRACE(c.name);
+    m_view->SelectAllObjects();
+    m_view->OnEditCopy();
+    const long before = ConnectionPointLocator::CheckedAnswers();
+    (m_view->*c.command)();
+    ASSERT_EQ(m_root->GetMemberCount(), 2 * members);
+    EXPECT_GT(ConnectionPointLocator::CheckedAnswers(), before) << "the pasted line ends searched the batch";
+    EXPECT_EQ(ConnectionPointLocator::MismatchedAnswers(), 0);
+    m_document->Undo();
+    ASSERT_EQ(m_root->GetMemberCount(), members);
+  }
+  COleDataSource::ClearClipboard();
 }
 
 // ---- the Branch Wizard ----

@@ -21,6 +21,7 @@
 #include "mapstructure/StructureSupport.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/IPrompt.h"
@@ -208,7 +209,7 @@ void CPlexarView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CSt
     for (int index : arrowOrder) enter(arrows[static_cast<size_t>(index)], &arrowOwners[static_cast<size_t>(index)]);
     enter(g, &frameOwner);
     enter(o, nullptr);
-    for (int i = 0; i < placed.GetSize(); ++i) placed[i]->BindToPage(context, &placed);
+    PlacedPointLocator::BindEach(placed, context);
     context->EndCopyTable();
     // Binding works out no geometry: an object the build never changes
     // again (the box without barriers) would keep an empty extent, which

@@ -25,6 +25,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
@@ -267,10 +268,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   context->BeginCopyTable();
   CMapObjectArray pasted;
   MoveCarriedToPage(*this, *carrier, !drawing, pasted);
-  for (int i = 0; i < pasted.GetSize(); ++i) {
-    pasted[i]->BindToPage(context, &pasted);
-    pasted[i]->RestoreParentFromGlue();
-  }
+  PlacedPointLocator::BindEach(pasted, context, 0, [&](int i) { pasted[i]->RestoreParentFromGlue(); });
   if (!drawing && pasted.GetSize() > 0) ScaleLibraryItemToDrawing(context, pasted[0]);
   context->EndCopyTable();
   document->MergeFonts(pasted, stream.fonts.get());
@@ -338,7 +336,7 @@ void CPlexarView::OnEditPasteInPlace() {
   context->BeginCopyTable();
   CMapObjectArray pasted;
   MoveCarriedToPage(*this, *carrier, false, pasted);
-  for (int i = 0; i < pasted.GetSize(); ++i) pasted[i]->BindToPage(context, &pasted);
+  PlacedPointLocator::BindEach(pasted, context);
   context->EndCopyTable();
   const double scale = DrawingScale(context);
 
@@ -544,7 +542,7 @@ void CPlexarView::OnEditDuplicate() {
   ClearSelection(-1);
   document->BeginUndoStep();
   context->BeginBatchEdit(nullptr);
-  for (int i = 0; i < cloneList.GetSize(); ++i) cloneList[i]->BindToPage(context, &cloneList);
+  PlacedPointLocator::BindEach(cloneList, context);
   context->EndCopyTable();
   RecordAddedObjects(document, m_pRootGroup, cloneList);
   // Where each clone's control points stand after the move: the lines'

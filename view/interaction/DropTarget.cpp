@@ -31,6 +31,7 @@
 #include "export/page/CExportPageContext.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
@@ -369,7 +370,7 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
   context->BeginCopyTable();
   TakeCarriedObjects(*carrier, *m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), m_dropObjects);
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) m_dropObjects[i]->SetTextSizeFormulas();
-  for (int i = 0; i < m_dropObjects.GetSize(); ++i) m_dropObjects[i]->BindToPage(context, &m_dropObjects);
+  PlacedPointLocator::BindEach(m_dropObjects, context);
   if (library) ScaleLibraryItemToDrawing(context, m_dropObjects[0]);
   context->EndCopyTable();
   document->MergeFonts(m_dropObjects, stream.fonts.get());

@@ -16,6 +16,7 @@
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/GlueUndoRecords.h"
+#include "objects/mapobject/PlacedPointLocator.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/mapobject/TransformUndoRecords.h"
 #include "platform/base/Exceptions.h"
@@ -179,7 +180,7 @@ void CPlexarView::CopyMovedObjects(CMapObjectArray& copies) {
     auto record = std::make_unique<CObjectSetUndoRecord>();
     for (int i = 0; i < copies.GetSize(); ++i) record->m_Objects.Add(copies[i]);
     document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, m_pRootGroup, std::move(record)));
-    for (int i = 0; i < copies.GetSize(); ++i) copies[i]->BindToPage(context, &copies);
+    PlacedPointLocator::BindEach(copies, context);
     for (int i = 0; i < copies.GetSize(); ++i) {
       CMapObject* copy = copies[i];
       if (copy->GetElementType() == kAttachedType && copy->m_pAttachedTo == nullptr) copy->SetElementType(0);
