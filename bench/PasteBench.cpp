@@ -9,6 +9,27 @@
 
 namespace {
 
+// Each round pastes what was copied, checks that every object came, and
+// takes the paste back outside the timing.
+void PasteAndUndoEachRound(benchmark::State& state, bench_map::BenchMapView& map, int pasted) {
+  CPlexarView* view = map.view;
+  view->ClearSelection(-1);
+  const int members = map.root->GetMemberCount();
+  for (auto _ : state) {
+    view->OnEditPaste();
+    state.PauseTiming();
+    if (map.root->GetMemberCount() != members + pasted) {
+      state.SkipWithError("the paste did not add every object");
+      break;
+    }
+    map.document->Undo();
+    view->ClearSelection(-1);
+    state.ResumeTiming();
+  }
+  COleDataSource::ClearClipboard();
+  state.counters["objects"] = pasted;
+}
+
 void BM_PasteNative(benchmark::State& state) {
   bench_map::BenchMapView map(1);
   CPlexarView* view = map.view;
@@ -19,21 +40,7 @@ void BM_PasteNative(benchmark::State& state) {
     state.SkipWithError("nothing was copied");
     return;
   }
-  view->ClearSelection(-1);
-  const int members = map.root->GetMemberCount();
-  for (auto _ : state) {
-    view->OnEditPaste();
-    state.PauseTiming();
-    if (map.root->GetMemberCount() != members + count) {
-      state.SkipWithError("the paste did not add every object");
-      break;
-    }
-    map.document->Undo();
-    view->ClearSelection(-1);
-    state.ResumeTiming();
-  }
-  COleDataSource::ClearClipboard();
-  state.counters["objects"] = count;
+  PasteAndUndoEachRound(state, map, count);
 }
 BENCHMARK(BM_PasteNative)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -49,21 +56,7 @@ void BM_PasteNativeTopics(benchmark::State& state) {
     state.SkipWithError("nothing was copied");
     return;
   }
-  view->ClearSelection(-1);
-  const int members = map.root->GetMemberCount();
-  for (auto _ : state) {
-    view->OnEditPaste();
-    state.PauseTiming();
-    if (map.root->GetMemberCount() != 2 * members) {
-      state.SkipWithError("the paste did not add every object");
-      break;
-    }
-    map.document->Undo();
-    view->ClearSelection(-1);
-    state.ResumeTiming();
-  }
-  COleDataSource::ClearClipboard();
-  state.counters["objects"] = members;
+  PasteAndUndoEachRound(state, map, map.root->GetMemberCount());
 }
 BENCHMARK(BM_PasteNativeTopics)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

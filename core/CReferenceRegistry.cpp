@@ -50,6 +50,20 @@ void DropFromPoolList(Map& lists, const Key* key, Value value, std::pmr::memory_
   lists.Erase(key);
 }
 
+// A node, new or parked, entered under its cell and its owner; when the
+// owner's list runs out of memory the cell's entry is taken back.
+template <class Nodes, class NodesOf, class Pool>
+void EnterNode(Nodes& nodes, NodesOf& nodesOf, Pool* pool, CCell* cell, CReferenceNode* node, CMapObject* owner) {
+  nodes.Insert(cell, node);
+  cell->NoteNode();
+  try {
+    if (owner != nullptr) nodesOf[owner].push_back(pool, node);
+  } catch (...) {
+    nodes.Erase(cell);
+    throw;
+  }
+}
+
 bool g_CheckedAgainstWalk = false;
 CObjectChangeWatcher* g_pChangeWatcher = nullptr;
 bool g_ParkingEmptiedNodes = true;
@@ -194,14 +208,7 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
   made = true;
   if (m_ParkedNodes.Size() != 0) {
     if (CReferenceNode* node = m_ParkedNodes.Find(cell)) {
-      m_Nodes.Insert(cell, node);
-      cell->NoteNode();
-      try {
-        if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
-      } catch (...) {
-        m_Nodes.Erase(cell);
-        throw;
-      }
+      EnterNode(m_Nodes, m_NodesOf, &m_Pool, cell, node, owner);
       m_ParkedNodes.Erase(cell);
       // As NodeFor makes one, but for the cell's reader entries: they name
       // this node already.
@@ -216,14 +223,7 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
   std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
   CReferenceNode* node = allocator.new_object<CReferenceNode>(cell, owner);
   try {
-    m_Nodes.Insert(cell, node);
-    cell->NoteNode();
-    try {
-      if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
-    } catch (...) {
-      m_Nodes.Erase(cell);
-      throw;
-    }
+    EnterNode(m_Nodes, m_NodesOf, &m_Pool, cell, node, owner);
   } catch (...) {
     DeleteNode(node);
     throw;
