@@ -19,8 +19,8 @@ PlacedPointLocator::PlacedPointLocator(const CMapObjectArray& placed, CPageConte
     : m_Placed(placed), m_pPrevious(g_pActivePlaced) {
   const int count = placed.GetSize();
   m_Keys.resize(static_cast<std::size_t>(count));
-  m_Always.assign(static_cast<std::size_t>(count), 0);
-  m_Changed.assign(static_cast<std::size_t>(count), 0);
+  m_Always.Reset(count);
+  m_Changed.Reset(count);
   for (int i = 0; i < count; ++i) {
     CMapObject* object = placed[i];
     if (object == nullptr) continue;
@@ -40,9 +40,8 @@ PlacedPointLocator::PlacedPointLocator(const CMapObjectArray& placed, CPageConte
   if (m_Valid)
     for (int i = 0; i < count; ++i) Enter(i);
   // What the batch's cells wait for was queued before it was told of.
-  m_Waiting.assign(static_cast<std::size_t>(count), 1);
-  m_WaitingList.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) m_WaitingList[static_cast<std::size_t>(i)] = i;
+  m_Waiting.Reset(count);
+  for (int i = 0; i < count; ++i) m_Waiting.Add(i);
   g_pActivePlaced = this;
   g_pActiveList = &placed;
   m_pPreviousWatcher = CReferenceRegistry::SetChangeWatcher(this);
@@ -99,8 +98,7 @@ void PlacedPointLocator::Enter(int index) {
   EnterTree(object, index, always, keys);
   if (always) {
     keys.clear();
-    m_Always[static_cast<std::size_t>(index)] = 1;
-    m_AlwaysList.push_back(index);
+    m_Always.Add(index);
     return;
   }
   std::sort(keys.begin(), keys.end());
@@ -118,16 +116,7 @@ void PlacedPointLocator::Leave(int index) {
     if (entries.empty()) m_Cells.erase(found);
   }
   keys.clear();
-  if (m_Always[static_cast<std::size_t>(index)] != 0) {
-    m_Always[static_cast<std::size_t>(index)] = 0;
-    m_AlwaysList.erase(std::remove(m_AlwaysList.begin(), m_AlwaysList.end(), index), m_AlwaysList.end());
-  }
-}
-
-void PlacedPointLocator::MarkChanged(int index) {
-  if (m_Changed[static_cast<std::size_t>(index)] != 0) return;
-  m_Changed[static_cast<std::size_t>(index)] = 1;
-  m_ChangedList.push_back(index);
+  m_Always.Remove(index);
 }
 
 void PlacedPointLocator::ObjectMayChange(CMapObject* object) {
@@ -138,11 +127,8 @@ void PlacedPointLocator::ObjectMayChange(CMapObject* object) {
     auto found = m_Index.find(at);
     if (found == m_Index.end()) continue;
     const int index = found->second;
-    MarkChanged(index);
-    if (m_Waiting[static_cast<std::size_t>(index)] == 0) {
-      m_Waiting[static_cast<std::size_t>(index)] = 1;
-      m_WaitingList.push_back(index);
-    }
+    m_Changed.Add(index);
+    m_Waiting.Add(index);
     listed = true;
     break;
   }
@@ -153,11 +139,8 @@ void PlacedPointLocator::TakeDrains() {
   const long drains = m_pRegistry->GetDrainCount();
   if (drains == m_DrainsSeen) return;
   m_DrainsSeen = drains;
-  for (int index : m_WaitingList) {
-    m_Waiting[static_cast<std::size_t>(index)] = 0;
-    MarkChanged(index);
-  }
-  m_WaitingList.clear();
+  for (int index : m_Waiting.list) m_Changed.Add(index);
+  m_Waiting.Clear();
 }
 
 void PlacedPointLocator::Binding(int index) { m_Binding = index; }
@@ -165,16 +148,15 @@ void PlacedPointLocator::Binding(int index) { m_Binding = index; }
 void PlacedPointLocator::Bound(int index) {
   m_Binding = -1;
   if (!m_Valid || index < 0 || index >= m_Placed.GetSize()) return;
-  MarkChanged(index);
+  m_Changed.Add(index);
   TakeDrains();
   // A drain under way moves objects without telling of each value.
   if (m_pRegistry->IsDraining()) return;
-  for (int changed : m_ChangedList) {
-    m_Changed[static_cast<std::size_t>(changed)] = 0;
+  for (int changed : m_Changed.list) {
     Leave(changed);
     Enter(changed);
   }
-  m_ChangedList.clear();
+  m_Changed.Clear();
 }
 
 bool PlacedPointLocator::ObjectsNear(const CDoublePoint& page, bool backwards, std::vector<CMapObject*>& near) {
@@ -184,8 +166,8 @@ bool PlacedPointLocator::ObjectsNear(const CDoublePoint& page, bool backwards, s
   std::int64_t column = 0;
   std::int64_t line = 0;
   if (!ConnectionPointLocator::CellOf(page.x, column) || !ConnectionPointLocator::CellOf(page.y, line)) return false;
-  std::vector<int> indexes(m_AlwaysList);
-  indexes.insert(indexes.end(), m_ChangedList.begin(), m_ChangedList.end());
+  std::vector<int> indexes(m_Always.list);
+  indexes.insert(indexes.end(), m_Changed.list.begin(), m_Changed.list.end());
   if (m_Binding >= 0) indexes.push_back(m_Binding);
   for (std::int64_t dx = -1; dx <= 1; ++dx)
     for (std::int64_t dy = -1; dy <= 1; ++dy) {

@@ -3,6 +3,7 @@
 // the few objects of the batch near it instead of every one of them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -60,7 +61,6 @@ class PlacedPointLocator : public CObjectChangeWatcher {
   void Enter(int index);
   void EnterTree(CMapObject* object, int index, bool& always, std::vector<std::int64_t>& keys);
   void Leave(int index);
-  void MarkChanged(int index);
   // Once a drain started since the last look, every object told of before
   // is asked again.
   void TakeDrains();
@@ -72,15 +72,36 @@ class PlacedPointLocator : public CObjectChangeWatcher {
   std::unordered_set<const CMapObject*> m_Holders;
   std::unordered_map<std::int64_t, std::vector<int>> m_Cells;
   std::vector<std::vector<std::int64_t>> m_Keys;
+  // Indexes of the batch, each held once, listed in the order they came.
+  struct IndexSet {
+    std::vector<char> held;
+    std::vector<int> list;
+    void Reset(int count) {
+      held.assign(static_cast<std::size_t>(count), 0);
+      list.clear();
+    }
+    bool Holds(int index) const { return held[static_cast<std::size_t>(index)] != 0; }
+    void Add(int index) {
+      if (Holds(index)) return;
+      held[static_cast<std::size_t>(index)] = 1;
+      list.push_back(index);
+    }
+    void Remove(int index) {
+      if (!Holds(index)) return;
+      held[static_cast<std::size_t>(index)] = 0;
+      list.erase(std::remove(list.begin(), list.end(), index), list.end());
+    }
+    void Clear() {
+      for (int index : list) held[static_cast<std::size_t>(index)] = 0;
+      list.clear();
+    }
+  };
   // Objects with a point off every cell or a frame that stretches the
   // tolerance past the cells around a point: always asked.
-  std::vector<char> m_Always;
-  std::vector<int> m_AlwaysList;
-  std::vector<char> m_Changed;
-  std::vector<int> m_ChangedList;
+  IndexSet m_Always;
+  IndexSet m_Changed;
   // Told of since the last drain started: a drain may still move them.
-  std::vector<char> m_Waiting;
-  std::vector<int> m_WaitingList;
+  IndexSet m_Waiting;
   long m_DrainsSeen = 0;
   int m_Binding = -1;
   bool m_Valid = true;
