@@ -177,19 +177,15 @@ void PutOnPage(const CMapObjectArray& list, CGroupObject* root, CPageContext* co
   CMapObjectArray placed;
   placed.Copy(list);
   // Each line end bound searches the whole batch for a point it lies on:
-  // the locator names the few objects near it.
-  PlacedPointLocator locator(placed, context);
-  for (int i = 0; i < list.GetSize(); ++i) {
-    locator.Binding(i);
-    list[i]->BindToPage(context, &placed);
-    if (element_type::IsCentralTheme(list[i]->GetElementType())) {
+  // the batch's locator names the few objects near it.
+  PlacedPointLocator::BindEach(placed, context, 0, [&](int i) {
+    if (element_type::IsCentralTheme(placed[i]->GetElementType())) {
       BatchEdit edit(context);
-      text_fitting::FitThemeToText(*list[i]);
+      text_fitting::FitThemeToText(*placed[i]);
     } else {
-      list[i]->FitSizeToText(1);
+      placed[i]->FitSizeToText(1);
     }
-    locator.Bound(i);
-  }
+  });
   context->EndCopyTable();
 }
 
