@@ -11,6 +11,7 @@
 #include "core/CDoublePoint.h"
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
+#include "core/CSlimArray.h"
 #include "platform/base/CArray.h"
 #include "platform/base/WinTypes.h"
 
@@ -19,7 +20,7 @@ class CArchiveStream;
 class CGeometrySection;
 class CMapObject;
 
-class CGeometryRowPoints : public CArray<CDoublePoint, CDoublePoint> {};
+class CGeometryRowPoints : public CSlimArray<CDoublePoint, CDoublePoint> {};
 class CDevicePointArray : public CArray<POINT, POINT> {};
 
 // What a handle hit found: part 0 the vertex, 1 the control point, 2 and 3
@@ -197,6 +198,11 @@ class CGeometryRow {
   int m_SectionIndex = 0;
   int m_RowIndex = 0;
   int m_RowType = 0;
+  // A segment row made for a new piece of outline starts with a quarter
+  // turn swept (and half of it passed); one read or copied starts with
+  // none. Only segment rows use it; it lives here in the gap before the
+  // cells, where it costs nothing.
+  bool m_StartsAsNewRow = false;
 
  public:
   CDoubleCell X;

@@ -44,7 +44,7 @@ void CGeometrySection::DeleteRows() {
 }
 
 CGeometrySection* CGeometrySection::CopyTo(CMapObject* shape,
-                                           CArray<CGeometrySection*, CGeometrySection*>& shapeSections,
+                                           CSlimArray<CGeometrySection*, CGeometrySection*>& shapeSections,
                                            int* newIndex) const {
   auto copy = std::make_unique<CGeometrySection>(shape);
   if (!copy->Filled.HasState(CellUserFormula)) copy->Filled.SetValue(Filled.GetValue());

@@ -6,6 +6,7 @@
 
 #include "core/CCell.h"
 #include "core/CDoublePoint.h"
+#include "core/CSlimArray.h"
 #include "geometry/CGeometryRow.h"
 #include "platform/base/CArray.h"
 #include "platform/base/WinTypes.h"
@@ -14,7 +15,7 @@ class CArchiveStream;
 class CLineEndRecord;
 class CMapObject;
 
-class CGeometryRowArray : public CArray<CGeometryRow*, CGeometryRow*> {};
+class CGeometryRowArray : public CSlimArray<CGeometryRow*, CGeometryRow*> {};
 
 class CGeometrySection {
  public:
@@ -27,7 +28,7 @@ class CGeometrySection {
 
   // A copy appended to the shape's list; null when a row cannot be copied.
   // The list is the shape's; the shape passes it in.
-  CGeometrySection* CopyTo(CMapObject* shape, CArray<CGeometrySection*, CGeometrySection*>& shapeSections,
+  CGeometrySection* CopyTo(CMapObject* shape, CSlimArray<CGeometrySection*, CGeometrySection*>& shapeSections,
                            int* newIndex) const;
 
   int GetRowCount() const { return m_Rows.GetSize(); }

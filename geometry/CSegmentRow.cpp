@@ -18,6 +18,10 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CGdiObject.h"
 
+// A large map holds tens of thousands of segment rows: beyond the base row
+// they carry their four cells and the arc pointer, and no padding.
+static_assert(sizeof(CSegmentRow) == sizeof(CGeometryRow) + 4 * sizeof(CDoubleCell) + sizeof(void*));
+
 namespace {
 
 double Distance(CDoublePoint a, CDoublePoint b) { return std::hypot(a.x - b.x, a.y - b.y); }

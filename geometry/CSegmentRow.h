@@ -98,9 +98,6 @@ class CSegmentRow : public CGeometryRow {
   template <class Archive>
   void SerializeCells(Archive& ar, int version);
   std::unique_ptr<CArcValues> m_Arc;
-  // A row made for a new piece of outline starts with a quarter turn swept
-  // (and half of it passed); one read or copied starts with none.
-  bool m_StartsAsNewRow = false;
   // The angle from tip toward the first earlier (or later) point that
   // differs from it, for a line end that does not shorten the path.
   double LineDirectionFrom(CDoublePoint tip, int step) const;

@@ -17,12 +17,12 @@
 
 namespace {
 template <class Row>
-Row* RowAt(const CArray<Row*, Row*>& rows, int index) {
+Row* RowAt(const CSlimArray<Row*, Row*>& rows, int index) {
   return index >= 0 && index < rows.GetSize() ? rows[index] : nullptr;
 }
 
 template <class Row>
-void DeleteRows(CArray<Row*, Row*>& rows) {
+void DeleteRows(CSlimArray<Row*, Row*>& rows) {
   for (int i = 0; i < rows.GetSize(); ++i) delete rows[i];
   rows.RemoveAll();
 }
@@ -126,7 +126,6 @@ void CMapObject::ForgetEverywhere() {
 
 void CMapObject::Reset() {
   m_pFontMap = nullptr;
-  m_DeviceRect = RECT{};
   SetExtentRect(CDoubleRect());
   m_LayerIndex = -1;
   m_HitIndex = -1;

@@ -12,6 +12,7 @@
 #include "core/CDoublePoint.h"
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
+#include "core/CSlimArray.h"
 #include "core/FormatRecords.h"
 #include "core/ReadAhead.h"
 #include "core/ToolsAndDragModes.h"
@@ -1325,7 +1326,6 @@ class CMapObject : public CArchivable {
   // A central theme's picture brought to a smaller side of at least 100 and
   // a larger side of at most 500 scale units, keeping its proportions.
   void FitCentralThemeImage();
-  void ResetTextSizePoints();
   // Moves a control point to a page point, recording undo 112; with batch
   // set inside a batch edit of its own.
   void MoveControlPointTo(CDoublePoint pagePoint, int index, bool batch);
@@ -1366,27 +1366,27 @@ class CMapObject : public CArchivable {
   // has nothing to do. A group above one that is not settled is not
   // settled either, so the walk up that unsettles stops at the first one.
   bool m_ContextsSettled = false;
+  // Whether the outline shows the topic's children: a view state of the
+  // outline, never archived, so every topic starts expanded.
+  BYTE m_Expanded = 1;
   UINT m_TypeWord = 7;
   int m_LayerIndex = -1;
   int m_DragPart = -1;
-  CArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
+  CSlimArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
   CString m_Description;
   CDoubleRect m_ExtentRect;
   int m_ObjectId = 0;
   int m_TreeLevel = 0;
-  // Whether the outline shows the topic's children: a view state of the
-  // outline, never archived, so every topic starts expanded.
-  BYTE m_Expanded = 1;
   // Where the object last stood in its owning group's member list: walks
   // from member to member ask each object its place, and a scan of the list
   // at every step made a walk of a large page quadratic. Checked before
   // use, so a stale one only costs a scan.
   mutable int m_IndexHint = -1;
+  int m_ImportIndex = 0xFFFF;
   CHyperlink* m_pHyperlink = nullptr;
   // The rest in no order that matters to speed.
   CMapObject* m_pAttachedTo = nullptr;
   CMapObjectArray* m_pAttachedObjects = nullptr;
-  RECT m_DeviceRect{};
   int m_Protection = 0;
   int m_ResizeBehaviour = 2;
   int m_DblClickAction = 1;
@@ -1399,9 +1399,9 @@ class CMapObject : public CArchivable {
   CPointTransform m_WorldTransform;
   CMapObject* m_pGroup = nullptr;
   CShapePointArray m_ShapePoints;
-  CArray<CControlRow*, CControlRow*> m_ControlRows;
-  CArray<CVariableRow*, CVariableRow*> m_Variables;
-  CArray<CActionRow*, CActionRow*> m_Actions;
+  CSlimArray<CControlRow*, CControlRow*> m_ControlRows;
+  CSlimArray<CVariableRow*, CVariableRow*> m_Variables;
+  CSlimArray<CActionRow*, CActionRow*> m_Actions;
   int m_HitIndex = -1;
   int m_HoverMarker = -1;
   CShapeCellBlock m_Cells;
@@ -1431,10 +1431,6 @@ class CMapObject : public CArchivable {
   int m_ConnectTypeEnd = 0;
   int m_GlueIndexBegin = -1;
   int m_GlueIndexEnd = -1;
-  int m_ImportIndex = 0xFFFF;
-  int m_GeometryEditMode = -1;
-  CDoublePoint m_TextSizePoint1;
-  CDoublePoint m_TextSizePoint2;
 
  protected:
   // Whether the glue-loss rule holds for a cell of control row 1.
@@ -1479,6 +1475,7 @@ class CMapObject : public CArchivable {
   int m_LineEnd = 0;
   int m_LineEndSize = 2;
   int m_Is2D = 1;
+  int m_GeometryEditMode = -1;
   CMapObject* m_pGluedBegin = nullptr;
   CMapObject* m_pGluedEnd = nullptr;
 };

@@ -71,8 +71,6 @@ void SetHandlePoints(CMapObject& object) {
 
 // The steps both bindings start with.
 void BindFrames(CMapObject& object, CPageContext* context) {
-  object.m_TextSizePoint1 = CDoublePoint(0, 0);
-  object.m_TextSizePoint2 = CDoublePoint(0, 0);
   object.SetPageContext(context);
   CPageContext::SetCurrent(context);
 }

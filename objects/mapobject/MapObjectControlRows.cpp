@@ -26,14 +26,14 @@ bool KeepsCoordinate(const CCell& behaviour, const CCell& coordinate) {
 }
 
 template <class Row>
-bool InsertRow(CArray<Row*, Row*>& rows, Row* row, int index) {
+bool InsertRow(CSlimArray<Row*, Row*>& rows, Row* row, int index) {
   if (row == nullptr || index < 0 || index > rows.GetSize()) return false;
   rows.InsertAt(index, row);
   return true;
 }
 
 template <class Row>
-Row* TakeRow(CArray<Row*, Row*>& rows, int index) {
+Row* TakeRow(CSlimArray<Row*, Row*>& rows, int index) {
   if (index < 0 || index >= rows.GetSize()) return nullptr;
   Row* row = rows[index];
   rows.RemoveAt(index);

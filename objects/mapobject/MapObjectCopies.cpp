@@ -39,7 +39,7 @@ void Rebase(CCell& cell, CCell& base) {
 }
 
 template <class Row>
-void DeleteRows(CArray<Row*, Row*>& rows) {
+void DeleteRows(CSlimArray<Row*, Row*>& rows) {
   for (int i = 0; i < rows.GetSize(); ++i) delete rows[i];
   rows.RemoveAll();
 }
@@ -290,7 +290,3 @@ void CMapObject::CountObjectId(CArray<int, int>& counters) {
   ++counters[m_ObjectId];
 }
 
-void CMapObject::ResetTextSizePoints() {
-  m_TextSizePoint1 = CDoublePoint();
-  m_TextSizePoint2 = CDoublePoint();
-}

@@ -65,7 +65,7 @@ void LetGoOfEnds(CMapObject& line) {
 // The cells and their order of one row kind; the row is removed from its
 // list and either kept by an undo action or deleted.
 template <class Row>
-void RemoveRow(CMapObject& object, CArray<Row*, Row*>& rows, int index, int undoCode, const CCellVector& cells,
+void RemoveRow(CMapObject& object, CSlimArray<Row*, Row*>& rows, int index, int undoCode, const CCellVector& cells,
                bool isConnectionPoint) {
   object.NotifyCellsChanged(cells);
   CPageContext* context = object.GetPageContext();

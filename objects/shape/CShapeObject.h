@@ -12,6 +12,7 @@
 #include "core/CDoubleRect.h"
 #include "core/CPodArray.h"
 #include "core/CPointTransform.h"
+#include "core/CSlimArray.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/ShapeGeometryUndo.h"
@@ -30,7 +31,7 @@ class CTextBlock;
 struct CHitResult;
 struct CHtmlExportOptions;
 
-class CGeometrySectionArray : public CArray<CGeometrySection*, CGeometrySection*> {};
+class CGeometrySectionArray : public CSlimArray<CGeometrySection*, CGeometrySection*> {};
 
 class CShapeObject : public CMapObject {
  public:

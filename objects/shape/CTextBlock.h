@@ -13,6 +13,7 @@
 #include "core/CDoubleRect.h"
 #include "core/CParaRun.h"
 #include "core/CPointTransform.h"
+#include "core/CSlimArray.h"
 #include "core/IFormulaTextBlock.h"
 #include "core/TextFormatChanges.h"
 #include "objects/mapobject/CArchivable.h"
@@ -140,9 +141,9 @@ struct CTextPiece {
 
 // The run and piece lists. They hold pointers only; the text block owns
 // what they point to and frees it (DeleteCharRuns and its siblings).
-class CCharRunArray : public CArray<CCharRun*, CCharRun*> {};
-class CParagraphRunArray : public CArray<CParaRun*, CParaRun*> {};
-class CTextLineArray : public CArray<CTextPiece*, CTextPiece*> {};
+class CCharRunArray : public CSlimArray<CCharRun*, CCharRun*> {};
+class CParagraphRunArray : public CSlimArray<CParaRun*, CParaRun*> {};
+class CTextLineArray : public CSlimArray<CTextPiece*, CTextPiece*> {};
 
 class CTextBlock : public CArchivable, public IFormulaTextBlock {
  public:

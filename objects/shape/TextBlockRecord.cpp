@@ -61,7 +61,7 @@ CCharRun* NewDefaultCharRun() {
 // before it, no leading empty runs while others follow), worked out on the
 // side so that writing a block never changes it.
 template <class Run>
-std::vector<Run*> RunsToWrite(const CArray<Run*, Run*>& runs) {
+std::vector<Run*> RunsToWrite(const CSlimArray<Run*, Run*>& runs) {
   std::vector<Run*> kept;
   for (int i = 0; i < runs.GetSize(); ++i) {
     Run* run = runs[i];
@@ -128,7 +128,7 @@ void ReadCharRun(Archive& ar, CCharRun& run, int version) {
 
 // The last run ends no earlier than the text.
 template <class Run>
-void ReachTextEnd(CArray<Run*, Run*>& runs, int length) {
+void ReachTextEnd(CSlimArray<Run*, Run*>& runs, int length) {
   if (runs.GetSize() == 0) return;
   Run& last = *runs[runs.GetSize() - 1];
   if (last.m_EndPosition < length) last.m_EndPosition = length;

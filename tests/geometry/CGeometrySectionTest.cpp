@@ -165,7 +165,7 @@ TEST(GeometrySection, CopyOfClosedSectionTiesItsLastRowToItsOwnStart) {
   target.SetPageContext(&world.context);
   target.GetTransformCells()->Width.SetDouble(200.0);
   target.GetTransformCells()->Height.SetDouble(100.0);
-  CArray<CGeometrySection*, CGeometrySection*> list;
+  CSlimArray<CGeometrySection*, CGeometrySection*> list;
   list.Add(nullptr);
   list.Add(nullptr);
   int index = -1;
@@ -187,7 +187,7 @@ TEST(GeometrySection, CopyThatCannotCloneARowLeavesTheTargetAlone) {
   GeometryWorld world;
   CGeometrySection* source = world.AddPolyline({{0, 0}, {200, 0}});
   source->AddRow(new CGeometryRow());  // a row with no class of its own
-  CArray<CGeometrySection*, CGeometrySection*> list;
+  CSlimArray<CGeometrySection*, CGeometrySection*> list;
   int index = -1;
   EXPECT_EQ(source->CopyTo(&world.shape, list, &index), nullptr);
   EXPECT_EQ(list.GetSize(), 0);
