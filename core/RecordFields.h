@@ -80,6 +80,17 @@ int ReadCount(Archive& ar, unsigned minBytes) {
   return count;
 }
 
+// Room in list for count more elements about to be read, so that a list
+// whose length the file gives is made once at its size. The count may be
+// damaged: past MaxReservedOnRead elements the list grows as they arrive,
+// so that a false count costs no more than the elements actually read.
+constexpr int MaxReservedOnRead = 4096;
+template <class List>
+void ReserveForRead(List& list, int count) {
+  if (count <= 0) return;
+  list.Reserve(list.GetSize() + (count < MaxReservedOnRead ? count : MaxReservedOnRead));
+}
+
 // Alignment codes of old files: 1, 2 and 4 stood for 0, 1 and 2; any other
 // value stays.
 inline void ConvertOldAlignment(CByteCell& cell) {

@@ -188,6 +188,7 @@ CGeometrySection::ReadResult CGeometrySection::SerializeRows(Archive& ar, int ve
   ar >> count;
   if (count < 0 || count > MaxSectionRows) return ReadResult::Unreadable;
   DeleteRows();
+  m_Rows.Reserve(count);
   // A section cut short by the end of the data keeps none of its rows.
   try {
     for (int i = 0; i < count; ++i) {

@@ -248,12 +248,16 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     NoteDamage(ar);
   }
 
-  for (int i = ReadCount(ar, PointRowBytes); i > 0; --i) {
+  const int points = ReadCount(ar, PointRowBytes);
+  ReserveForRead(o.m_ConnectionPoints, points);
+  for (int i = points; i > 0; --i) {
     CConnectionPointRow& row = AppendRow<CConnectionPointRow>(o.m_ConnectionPoints);
     row.X.Serialize(ar);
     row.Y.Serialize(ar);
   }
-  for (int i = ReadCount(ar, ControlRowBytes); i > 0; --i) {
+  const int controls = ReadCount(ar, ControlRowBytes);
+  ReserveForRead(o.m_ControlRows, controls);
+  for (int i = controls; i > 0; --i) {
     CControlRow& row = AppendRow<CControlRow>(o.m_ControlRows);
     row.X.Serialize(ar);
     row.Y.Serialize(ar);
@@ -269,7 +273,9 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     ar >> row.m_RowFlag >> row.m_Comment;
   }
   if (form.layout >= 2) {
-    for (int i = ReadCount(ar, PointRowBytes); i > 0; --i) {
+    const int variables = ReadCount(ar, PointRowBytes);
+    ReserveForRead(o.m_Variables, variables);
+    for (int i = variables; i > 0; --i) {
       CVariableRow& row = AppendRow<CVariableRow>(o.m_Variables);
       row.X.Serialize(ar);
       row.Y.Serialize(ar);
@@ -298,7 +304,9 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   if (form.layout >= 8) ReadHyperlink(ar, o, form);
 
   if (form.layout >= 18) {
-    for (int i = ReadCount(ar, ActionRowBytes); i > 0; --i) {
+    const int actions = ReadCount(ar, ActionRowBytes);
+    ReserveForRead(o.m_Actions, actions);
+    for (int i = actions; i > 0; --i) {
       CActionRow& row = AppendRow<CActionRow>(o.m_Actions);
       row.Action.Serialize(ar);
       // Commands never become dependents of the cells they read.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/CArchiveStream.h"
+#include "core/RecordFields.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
@@ -20,6 +21,7 @@ bool ReadSections(Archive& ar, int version, CShapeObject& shape) {
   int count = 0;
   ar >> count;
   if (count < 0) return false;
+  record_fields::ReserveForRead(shape.m_Sections, count);
   const int before = shape.m_Sections.GetSize();
   shape.m_bLostEverySectionOnRead = false;
   for (int i = 0; i < count; ++i) {

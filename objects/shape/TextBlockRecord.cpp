@@ -154,7 +154,9 @@ void ReadRecord(Archive& ar, CTextBlock& block, int version) {
 
   // Each run is owned by the block before its fields are read, so that a
   // read cut short leaves nothing behind.
-  for (int i = ReadCount(ar, CharRunBytes); i > 0; --i) {
+  const int charRuns = ReadCount(ar, CharRunBytes);
+  ReserveForRead(block.m_Character, charRuns);
+  for (int i = charRuns; i > 0; --i) {
     auto* run = new CCharRun;
     if (!record_fields::IsGuarded(run->Size)) run->Size.SetValue(10);
     block.m_Character.Add(run);
@@ -162,7 +164,9 @@ void ReadRecord(Archive& ar, CTextBlock& block, int version) {
   }
   if (block.m_Character.GetSize() == 0) block.m_Character.Add(NewDefaultCharRun());
 
-  for (int i = ReadCount(ar, ParaRunBytes); i > 0; --i) {
+  const int paraRuns = ReadCount(ar, ParaRunBytes);
+  ReserveForRead(block.m_Paragraf, paraRuns);
+  for (int i = paraRuns; i > 0; --i) {
     auto* run = new CParaRun;
     block.m_Paragraf.Add(run);
     SerializeParaRun(ar, *run);
