@@ -110,6 +110,14 @@ class CSlimArray {
 
   void InsertAt(int startIndex, const CSlimArray* newArray) {
     if (startIndex < 0 || newArray == nullptr) AfxThrowInvalidIndex("CArray::InsertAt");
+    if (newArray == this) {
+      // The list into itself inserts its elements as they were before any
+      // growth to startIndex, as CArray does.
+      CSlimArray copy;
+      copy.Copy(*this);
+      InsertAt(startIndex, &copy);
+      return;
+    }
     const std::uint32_t at = static_cast<std::uint32_t>(startIndex);
     if (at > m_Size) Resize(at);
     InsertElements(at, newArray->m_pData, newArray->m_Size);
