@@ -50,21 +50,6 @@ void DropFromPoolList(Map& lists, const Key* key, Value value, std::pmr::memory_
   lists.Erase(key);
 }
 
-// How many different cells sources names, nulls aside. Formulas read a
-// few cells each, so comparing each with those before it costs less than
-// sorting; a long one is counted whole, which is room enough.
-std::size_t DistinctCells(const CReferenceSource* sources, std::size_t count) {
-  constexpr std::size_t kCompared = 32;
-  std::size_t distinct = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sources[i].cell == nullptr) continue;
-    bool seen = false;
-    for (std::size_t j = 0; j < i && count <= kCompared && !seen; ++j) seen = sources[j].cell == sources[i].cell;
-    if (!seen) ++distinct;
-  }
-  return distinct;
-}
-
 // A node, new or parked, entered under its cell and its owner; when the
 // owner's list runs out of memory the cell's entry is taken back.
 template <class Nodes, class NodesOf, class Pool>
@@ -162,8 +147,7 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   }
   // The reader's own lists are looked up once for all the cells it reads.
   ReaderLists lists;
-  lists.read = sources;
-  lists.readCount = count;
+  lists.sourceCount = count;
   bool readsPending = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (sources[i].cell == nullptr) continue;
@@ -324,7 +308,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
         }
       }
       try {
-        if (lists->sources->empty()) lists->sources->reserve(&m_Pool, DistinctCells(lists->read, lists->readCount));
+        if (lists->sources->empty()) lists->sources->reserve(&m_Pool, lists->sourceCount);
         lists->sources->push_back(&m_Pool, node);
       } catch (...) {
         if (lists->sources->empty()) m_Sources.Erase(cell);

@@ -264,10 +264,9 @@ class CReferenceRegistry {
     // The reader cell's own node, once looked up.
     bool readerNodeKnown = false;
     CReferenceNode* readerNode = nullptr;
-    // The cells the formula reads, some of them twice or null: a reader
-    // new to the graph gets room for each of them once, at once.
-    const CReferenceSource* read = nullptr;
-    std::size_t readCount = 0;
+    // The cells the formula reads, at most: the room a reader new to the
+    // graph gets for its sources at once.
+    std::size_t sourceCount = 0;
   };
   void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object, ReaderLists* lists = nullptr);
   // The cell's node, made (and not counted idle) when there is none; made
