@@ -68,16 +68,12 @@ class CPoolList {
     assert(value != nullptr && (Bits(value) & 1u) == 0);
     if (m_Word == nullptr) {
       m_Word = value;
-      return;
+    } else if (IsBlock() && Head()->size < Head()->capacity) {
+      Header* head = Head();
+      Entries()[head->size++] = value;
+    } else {
+      GrowAndAppend(memory, value);
     }
-    if (!IsBlock() || Head()->size == Head()->capacity) {
-      // Longer lists grow by half again: the graph's lists of each object's
-      // nodes and reader cells, grown by doubling, stood a third empty.
-      const std::uint32_t held = static_cast<std::uint32_t>(capacity());
-      Regrow(memory, held < 4 ? held + 1 + held / 2 : held + held / 2);
-    }
-    Header* head = Head();
-    Entries()[head->size++] = value;
   }
   // Room for count entries in all, made at once. Running out of memory
   // leaves the list as it was.
@@ -104,6 +100,17 @@ class CPoolList {
   Header* Head() const { return reinterpret_cast<Header*>(Bits(m_Word) & ~std::uintptr_t{1}); }
   T* Entries() const { return reinterpret_cast<T*>(Head() + 1); }
 
+  // The list is full: a single entry or a full block. Kept out of line, so
+  // that appending to a list with room stays a few instructions where it
+  // is called.
+  [[gnu::noinline]] void GrowAndAppend(std::pmr::memory_resource* memory, T value) {
+    // Longer lists grow by half again: the graph's lists of each object's
+    // nodes and reader cells, grown by doubling, stood a third empty.
+    const std::uint32_t held = static_cast<std::uint32_t>(capacity());
+    Regrow(memory, held < 4 ? held + 1 + held / 2 : held + held / 2);
+    Header* head = Head();
+    Entries()[head->size++] = value;
+  }
   // Moves the entries into a block of capacity entries, which holds them.
   void Regrow(std::pmr::memory_resource* memory, std::uint32_t capacity) {
     auto* head = static_cast<Header*>(memory->allocate(BlockBytes(capacity), alignof(T)));
