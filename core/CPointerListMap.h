@@ -1,16 +1,17 @@
-// A map from pointers to short lists (CPoolList) in one flat table: each
-// key sits with its list's pointer and counts in a slot, probed in turn from
+// A map from pointers to short lists of pointers (CPoolList) in one flat
+// table: each key sits with its list's word in a slot, probed in turn from
 // the slot its address hashes to. The dependency graph keeps one such list
 // per cell that reads others and per object with cells in the graph,
-// hundreds of thousands in a large map; a node-based hash map made a block
-// for each and cost a division and two or three cache misses a lookup,
-// where this costs two multiplications and usually one miss. The table is
-// sized to what it holds, not to a power of two, and grows by half, so that
-// it takes no more memory than the node-based map did.
+// hundreds of thousands in a large map, most of a single entry, which the
+// slot holds itself; a node-based hash map made a block for each and cost a
+// division and two or three cache misses a lookup, where this costs two
+// multiplications and usually one miss. The table is sized to what it
+// holds, not to a power of two, and grows by half.
 //
 // The lists' blocks come from the memory their owner names, as with any
 // CPoolList: the owner hands a list's block back before erasing its key.
-// A pointer to a list stays good until the next Add or Erase.
+// A pointer to a list, or to one of its entries, stays good until the next
+// Add or Erase.
 #pragma once
 
 #include <cstddef>
@@ -120,6 +121,7 @@ class CPointerListMap {
     K* key = nullptr;
     List list;
   };
+  static_assert(sizeof(Slot) == 2 * sizeof(void*), "a slot is a key and a list's word");
   static constexpr std::size_t kNone = ~std::size_t{0};
 
   std::size_t IndexOf(const K* key) const {

@@ -330,9 +330,11 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
       lists->readerNode = readerNode;
     }
   }
-  // The object notes the cell once, however many nodes the cell reads.
+  // The object notes the cell once, however many nodes of other objects
+  // the cell reads; its own nodes go with it and find the cell themselves.
+  const bool notes = NotesReader(node, object);
   bool noted = true;
-  if (object != nullptr) noted = lists != nullptr && lists->notedKnown ? lists->noted : ReadsThrough(cell, object);
+  if (notes) noted = lists != nullptr && lists->notedKnown ? lists->noted : ReadsThrough(cell, object);
   try {
     readers.InsertAt(&m_Pool, place, cell, object, readerNode);
     try {
@@ -352,7 +354,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
     if (!listed) DropFromSources(node, cell);
     throw;
   }
-  if (lists != nullptr) {
+  if (lists != nullptr && notes) {
     lists->notedKnown = true;
     lists->noted = true;
   }
@@ -367,6 +369,7 @@ bool CReferenceRegistry::ReadsThrough(CCell* cell, CMapObject* object) const {
   const auto* sources = m_Sources.Find(cell);
   if (sources == nullptr) return false;
   for (const CReferenceNode* node : *sources) {
+    if (!NotesReader(node, object)) continue;
     for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->GetPassiveReaders()}) {
       const auto entry = readers->Find(cell);
       if (entry != nullptr && entry->second == object) return true;
@@ -375,8 +378,9 @@ bool CReferenceRegistry::ReadsThrough(CCell* cell, CMapObject* object) const {
   return false;
 }
 
-void CReferenceRegistry::DropReaderNote(CMapObject* object, CCell* cell) {
-  if (object != nullptr && !ReadsThrough(cell, object)) DropFromPoolList(m_ReaderCellsOf, object, cell, &m_Pool);
+void CReferenceRegistry::DropReaderNote(const CReferenceNode* node, CMapObject* object, CCell* cell) {
+  if (NotesReader(node, object) && !ReadsThrough(cell, object))
+    DropFromPoolList(m_ReaderCellsOf, object, cell, &m_Pool);
 }
 
 void CReferenceRegistry::DropOwnerNote(CReferenceNode* node) {
@@ -408,7 +412,7 @@ void CReferenceRegistry::UnregisterReferences(CCell* const* cells, std::size_t c
         if (reader == nullptr) continue;
         CMapObject* object = reader->second;
         readers->Erase(reader);
-        DropReaderNote(object, cell);
+        DropReaderNote(node, object, cell);
       }
     }
     // Found again: dropping the notes leaves this table alone, but the
@@ -499,11 +503,11 @@ void CReferenceRegistry::EraseNode(CReferenceNode* node, bool parking) {
   DropOwnerNote(node);
   for (const auto& [reader, object] : node->m_Dependents) {
     DropFromSources(node, reader);
-    DropReaderNote(object, reader);
+    DropReaderNote(node, object, reader);
   }
   for (const auto& [reader, object] : node->GetPassiveReaders()) {
     DropFromSources(node, reader);
-    DropReaderNote(object, reader);
+    DropReaderNote(node, object, reader);
   }
 }
 
@@ -555,7 +559,7 @@ void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
   const auto reader = node->m_Dependents.Find(dependent);
   CMapObject* object = reader->second;
   node->m_Dependents.Erase(reader);
-  DropReaderNote(object, dependent);
+  DropReaderNote(node, object, dependent);
   ForgetReader(node, dependent);
 }
 
@@ -1088,7 +1092,7 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
           const auto entry = readers->Find(cell);
           if (entry == nullptr || entry->second != object) continue;
           readers->Erase(entry);
-          DropReaderNote(object, cell);
+          DropReaderNote(node, object, cell);
           dropped = true;
         }
         if (!dropped) continue;
@@ -1186,7 +1190,7 @@ bool CReferenceRegistry::IndexesAgreeWithNodes() const {
     for (const CReferenceNode::ReaderMap* map : lists) {
       for (const auto& [cell, object] : *map) {
         readers.insert(cell);
-        if (object != nullptr) readsOnce.emplace(object, cell);
+        if (NotesReader(node, object)) readsOnce.emplace(object, cell);
       }
     }
     for (CCell* cell : readers) sourcesWalked.emplace(cell, node);

@@ -201,8 +201,9 @@ class CReferenceRegistry {
   // start of each batch, and counts the answers that differ; for tests
   // that drive the map's own commands.
   // Whether the indexes over the nodes (each cell's node, the nodes of
-  // each object, the cells each object reads through, the nodes holding
-  // each reader) agree with a walk of every node; for tests.
+  // each object, the cells through which each object reads other objects'
+  // nodes, the nodes holding each reader) agree with a walk of every node;
+  // for tests.
   bool IndexesAgreeWithNodes() const;
   // Whether a node left without readers is parked for its cell until the
   // next drain ends instead of deleted at once; on unless a test compares
@@ -299,9 +300,17 @@ class CReferenceRegistry {
   bool WasPassed(const CMapObject* object);
   // Keep the two indexes below in step with the nodes and their readers.
   void NoteReader(CMapObject* object, CCell* cell);
-  // Drops the note once no node holds the cell as a reader for object.
-  void DropReaderNote(CMapObject* object, CCell* cell);
-  // Whether some node holds cell as a dependent or passive reader for object.
+  // Whether a reader entry for object in node's lists makes object note its
+  // cell: an object going takes its own nodes along, and their reader
+  // entries with them, so only the nodes of other objects need the note.
+  static bool NotesReader(const CReferenceNode* node, const CMapObject* object) {
+    return object != nullptr && node->m_pOwner != object;
+  }
+  // Drops the note once no node holds the cell as a reader for object; node
+  // held an entry of the cell for object, which went.
+  void DropReaderNote(const CReferenceNode* node, CMapObject* object, CCell* cell);
+  // Whether some node of another object than object holds cell as a
+  // dependent or passive reader for object.
   bool ReadsThrough(CCell* cell, CMapObject* object) const;
   void DropOwnerNote(CReferenceNode* node);
 
@@ -316,8 +325,9 @@ class CReferenceRegistry {
   // every cell it passes.
   CPointerMap<CCell, CReferenceNode> m_Nodes;
   // The nodes of each object's cells, and the cells through which each
-  // object reads nodes (each cell once, however many nodes it reads), so that an
-  // object leaving the page is forgotten without a walk of every node.
+  // object reads nodes of other objects (each cell once, however many nodes
+  // it reads), so that an object leaving the page is forgotten without a
+  // walk of every node: the readers of its own nodes go with those.
   // Their lists draw on the pool, and are released before a key is erased;
   // the tables themselves are flat, so that going costs one block each.
   CPointerListMap<CMapObject, CReferenceNode*> m_NodesOf;

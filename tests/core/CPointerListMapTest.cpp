@@ -14,11 +14,17 @@ struct ListMapTestKey {
   int value = 0;
 };
 
-using TestListMap = CPointerListMap<ListMapTestKey, int>;
+using TestListMap = CPointerListMap<ListMapTestKey, int*>;
+
+// Entries are pointers: the step that added one is where it points.
+int* Entry(int step) {
+  static int steps[60000];
+  return &steps[step];
+}
 
 // Every key's list as the standard map has it, entry for entry, found both
 // through Find and through ForEach.
-void ExpectSame(const TestListMap& map, const std::unordered_map<ListMapTestKey*, std::vector<int>>& expected,
+void ExpectSame(const TestListMap& map, const std::unordered_map<ListMapTestKey*, std::vector<int*>>& expected,
                 std::vector<ListMapTestKey>& keys) {
   ASSERT_EQ(map.Size(), expected.size());
   for (ListMapTestKey& key : keys) {
@@ -26,7 +32,7 @@ void ExpectSame(const TestListMap& map, const std::unordered_map<ListMapTestKey*
     const TestListMap::List* list = map.Find(&key);
     ASSERT_EQ(list != nullptr, found != expected.end());
     if (list == nullptr) continue;
-    ASSERT_EQ(std::vector<int>(list->begin(), list->end()), found->second);
+    ASSERT_EQ(std::vector<int*>(list->begin(), list->end()), found->second);
   }
   std::size_t visited = 0;
   map.ForEach([&](const ListMapTestKey* key, const TestListMap::List& list) {
@@ -48,7 +54,7 @@ TEST(CPointerListMap, AgreesWithAStandardMapThroughRandomEdits) {
     SCOPED_TRACE(count);
     std::vector<ListMapTestKey> keys(count);
     TestListMap map;
-    std::unordered_map<ListMapTestKey*, std::vector<int>> expected;
+    std::unordered_map<ListMapTestKey*, std::vector<int*>> expected;
     std::mt19937 random(static_cast<unsigned>(count));
     std::uniform_int_distribution<std::size_t> pick(0, count - 1);
     for (int step = 0; step < static_cast<int>(count) * 20; ++step) {
@@ -58,9 +64,9 @@ TEST(CPointerListMap, AgreesWithAStandardMapThroughRandomEdits) {
         EXPECT_EQ(map.Erase(key), expected.erase(key) != 0);
       } else {
         bool added = false;
-        map.Add(key, added).push_back(memory, step);
+        map.Add(key, added).push_back(memory, Entry(step));
         EXPECT_EQ(added, expected.count(key) == 0);
-        expected[key].push_back(step);
+        expected[key].push_back(Entry(step));
       }
       if (step % 97 == 0) ExpectSame(map, expected, keys);
     }
@@ -79,21 +85,21 @@ TEST(CPointerListMap, ReservedRoomKeepsWhatItHolds) {
   TestListMap map;
   EXPECT_EQ(map.Find(&keys[0]), nullptr);
   EXPECT_FALSE(map.Erase(&keys[0]));
-  for (int i = 0; i < 10; ++i) map[&keys[static_cast<std::size_t>(i)]].push_back(&memory, i);
+  for (int i = 0; i < 10; ++i) map[&keys[static_cast<std::size_t>(i)]].push_back(&memory, Entry(i));
   // Null is never a key, even where it would meet an empty slot.
   EXPECT_EQ(map.Find(nullptr), nullptr);
   EXPECT_FALSE(map.Erase(nullptr));
   EXPECT_EQ(map.Size(), 10u);
   map.Reserve(5000);
-  for (int i = 10; i < 100; ++i) map[&keys[static_cast<std::size_t>(i)]].push_back(&memory, i);
-  map[&keys[3]].push_back(&memory, 33);
+  for (int i = 10; i < 100; ++i) map[&keys[static_cast<std::size_t>(i)]].push_back(&memory, Entry(i));
+  map[&keys[3]].push_back(&memory, Entry(33));
   EXPECT_EQ(map.Size(), 100u);
   const TestListMap::List* three = map.Find(&keys[3]);
   ASSERT_NE(three, nullptr);
-  EXPECT_EQ(std::vector<int>(three->begin(), three->end()), (std::vector<int>{3, 33}));
+  EXPECT_EQ(std::vector<int*>(three->begin(), three->end()), (std::vector<int*>{Entry(3), Entry(33)}));
   const TestListMap::List* fifty = map.Find(&keys[50]);
   ASSERT_NE(fifty, nullptr);
-  EXPECT_EQ(std::vector<int>(fifty->begin(), fifty->end()), std::vector<int>{50});
+  EXPECT_EQ(std::vector<int*>(fifty->begin(), fifty->end()), std::vector<int*>{Entry(50)});
 }
 
 }  // namespace

@@ -111,19 +111,24 @@ TEST(ReaderList, HoldsWhatAnOrderedMapHoldsInItsOrderAndGivesEveryBlockBack) {
   }
 }
 
+// Odd seeds take entries out about as often as they add them, so that the
+// list keeps passing between empty, a single entry held in its own word and
+// a block; even seeds let it grow long.
 TEST(PoolList, HoldsWhatAVectorHoldsAndGivesEveryBlockBack) {
+  std::array<int, 500> steps{};
   for (unsigned seed = 1; seed <= 8; ++seed) {
     ReaderListTestMemory memory;
     memory.failEvery = seed % 4 == 0 ? 0 : 3 + static_cast<int>(seed);
-    CPoolList<int> list;
-    std::vector<int> expected;
+    CPoolList<int*> list;
+    std::vector<int*> expected;
     unsigned state = seed;
     const auto draw = [&state](unsigned n) {
       state = state * 1103515245u + 12345u;
       return (state >> 8) % n;
     };
-    for (int step = 0; step < 500; ++step) {
-      if (!expected.empty() && draw(3) == 0) {
+    const unsigned removeOneIn = seed % 2 == 0 ? 3 : 2;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+      if (!expected.empty() && draw(removeOneIn) == 0) {
         // Taken out as the graph takes an entry out: the last fills its place.
         const std::size_t at = draw(static_cast<unsigned>(expected.size()));
         list.begin()[at] = list.back();
@@ -140,12 +145,14 @@ TEST(PoolList, HoldsWhatAVectorHoldsAndGivesEveryBlockBack) {
         }
       } else {
         try {
-          list.push_back(&memory, step);
-          expected.push_back(step);
+          list.push_back(&memory, &steps[step]);
+          expected.push_back(&steps[step]);
         } catch (const std::bad_alloc&) {
           // Running out of memory leaves the list as it was.
         }
       }
+      ASSERT_EQ(list.size(), expected.size()) << "seed " << seed << " step " << step;
+      ASSERT_GE(list.capacity(), list.size());
       ASSERT_TRUE(std::equal(list.begin(), list.end(), expected.begin(), expected.end()))
           << "seed " << seed << " step " << step;
     }

@@ -727,6 +727,11 @@ TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
       {"a formula reading its own cell", {{ReadsItself, 0, 1}, {Reg, 1, 5}, {DropCell, 1, 0}, {ReadsItself, 4, 5}},
        false},
       {"forget the object of a reader's node", {{Reg, 0, 8}, {Reg, 8, 1}, {Passive, 9, 8}}, true},
+      // Only the reading of another object's cell is noted under the
+      // reader's object: the note goes with that reading, the own one stays.
+      {"forget a reader of its own object's cells and another's",
+       {{Reg, 8, 9}, {Reg, 0, 9}, {Passive, 8, 10}, {Remove, 0, 9}, {Reg, 1, 10}, {Reg, 2, 9}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
