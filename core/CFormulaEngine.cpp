@@ -248,7 +248,8 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   // normalised text the names are read from.
   std::shared_ptr<const ParsePlan> known = FindPlan(*text);
   // A new plan is stored under the text as it was given: the cell's text
-  // may change while it is parsed.
+  // may change while it is parsed. Empty while the text is met the first
+  // time, which parses without making a plan.
   std::string planKey;
   if (known != nullptr && known->shape.IsLaid()) {
     // Names were read when the plan was made: the text is not read again.
@@ -259,7 +260,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
     m_partner.clear();
     m_plainStructure = false;
   } else {
-    planKey.assign(text->View());
+    if (MetBefore(text->View())) planKey.assign(text->View());
     SetParsedText(NormalizeFormulaText(*text));
     MatchGroups();
   }
@@ -282,7 +283,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   // Parsing allocates as it goes: a failure part-way must free what was built.
   BuildArray build(*this);
   CFormulaTokenArray* const tokens = build.Get();
-  auto plan = known != nullptr ? nullptr : std::make_shared<ParsePlan>();
+  auto plan = known != nullptr || planKey.empty() ? nullptr : std::make_shared<ParsePlan>();
   ParsePlan* const outerPlan = m_plan;
   const int outerPaused = m_planPaused;
   ReplaySizes* const outerSizes = m_replaySizes;
@@ -297,8 +298,10 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
         m_replaySizes = outerSizes;
         return ok;
       }
-      plan->normalised = m_text;
-      plan->start = start;
+      if (plan != nullptr) {
+        plan->normalised = m_text;
+        plan->start = start;
+      }
       m_plan = plan.get();
       m_planPaused = 0;
       m_replaySizes = nullptr;
@@ -489,6 +492,14 @@ std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const 
   recent.key = &found->first;
   recent.plan = found->second;
   return found->second;
+}
+
+bool CFormulaEngine::MetBefore(std::string_view text) {
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  std::size_t& slot = m_metTexts[hash % kMetTextSlots];
+  if (slot == hash) return true;
+  slot = hash;
+  return false;
 }
 
 void CFormulaEngine::ForgetPlans() {

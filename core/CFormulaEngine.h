@@ -478,6 +478,14 @@ class CFormulaEngine {
   static constexpr std::size_t kRecentPlanSlots = 1024;
   std::array<RecentPlan, kRecentPlanSlots> m_recentPlans;
   std::shared_ptr<const ParsePlan> FindPlan(const CString& text);
+  // The hashes of texts compiled lately, one a slot by the hash. A plan
+  // pays for itself only when its text comes again, and a layout writes
+  // thousands of offsets each of which is compiled once: a text is planned
+  // from its second compile on. A slot taken by another text, or a hash
+  // two texts share, merely plans sooner or later.
+  static constexpr std::size_t kMetTextSlots = 2048;
+  std::array<std::size_t, kMetTextSlots> m_metTexts{};
+  bool MetBefore(std::string_view text);
   void ForgetPlans();
   // The arrays formulas are built in before they are packed, one for each
   // compile under way, kept with their room from one compile to the next:

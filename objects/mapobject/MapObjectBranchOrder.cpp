@@ -1,6 +1,7 @@
 // The order of a topic's children by the places of their branches, the
 // auto-number labels written in that order, and the arrow-key moves between
 // topics and objects on a page.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -41,11 +42,23 @@ bool GoesUp(const CMapObject* object) {
 struct Entry {
   CMapObject* child;
   double y;
+  // The entry's place in its list before the sort: equal ends keep it.
+  std::size_t place = 0;
 };
 
-// Stable insertion sort by the branch end's y: an entry goes before the
-// first earlier one that is strictly lower on the page.
+// Stable sort by the branch end's y: an entry goes before the first
+// earlier one that is strictly lower on the page. A theme with thousands of
+// children must not pay a scan of the sorted part per child: with numbers
+// for ends, that is a sort by the end and then the old place. An end that
+// is not a number compares with nothing, and where it stands then decides
+// the order: such a list keeps the insertion the order was defined by.
 void SortByY(std::vector<Entry>& list) {
+  if (std::none_of(list.begin(), list.end(), [](const Entry& entry) { return std::isnan(entry.y); })) {
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].place = i;
+    std::sort(list.begin(), list.end(),
+              [](const Entry& a, const Entry& b) { return a.y < b.y || (a.y == b.y && a.place < b.place); });
+    return;
+  }
   for (std::size_t i = 1; i < list.size(); ++i) {
     const Entry entry = list[i];
     std::size_t at = 0;
@@ -190,7 +203,7 @@ CMapObjectArray& CMapObject::ArrangeChildren(bool reorder) {
     }
     const int side = GoesRight(child) ? 2 : 0;
     const int list = theme ? side + (GoesUp(child) ? 0 : 1) : side;
-    lists[list].push_back({child, BranchEndOf(child).y});
+    lists[list].push_back({child, BranchEndOf(child).y, 0});
   }
   for (auto& list : lists) SortByY(list);
 

@@ -269,10 +269,12 @@ TEST_F(FormulaCompileModelTest, ATextChangedInPlaceOrCompiledAfterThePlansWentGi
   text.SetAt(0, 'W');
   EXPECT_EQ(compiled(text), "* cell 3");
 
-  // Enough other texts that the engine lets its plans go and starts again.
+  // Enough other texts that the engine lets its plans go and starts again:
+  // each compiled twice, as a text is planned from its second compile on.
   for (int n = 0; n < 5000; ++n) {
     const CString other(CrtFormat("Width*%d", n + 10).c_str());
     ASSERT_NE(compiled(other), "failed") << n;
+    ASSERT_EQ(compiled(other), compiled(other)) << n;
   }
   EXPECT_EQ(compiled(text), "* cell 3");
   text.SetAt(6, '4');

@@ -123,6 +123,33 @@ TEST(BranchOrderArrange, SidesTiesAndBorderlineDirections) {
   EXPECT_EQ((std::vector<int>{31}), Ids(single->ArrangeChildren(true)));
 }
 
+TEST(BranchOrderArrange, ManyTiesKeepTheirOldOrderWithinEachSide) {
+  // More children than a small sort handles alone, on three heights per
+  // side, added with their heights scrambled: each height keeps the order
+  // the children were added in.
+  TopicPage page;
+  auto* theme = page.root.Add<TestBox>(1);
+  theme->SetElementType(1);
+  PlaceBox(*theme, -50, -20, 100, 40);
+  constexpr int kCount = 60;
+  std::map<int, std::vector<int>> byHeight[2];
+  for (int i = 0; i < kCount; ++i) {
+    const int id = 100 + i;
+    const bool right = i % 2 == 0;
+    const int height = 30 + 20 * ((i * 7) % 3);
+    byHeight[right ? 1 : 0][height].push_back(id);
+    theme->AddChildNoUndo(Branch(page, id, {0, 0}, {right ? 200.0 : -200.0, static_cast<double>(height)}), false);
+  }
+  // Ordering 5: left down (B) before right down (D), each from the top.
+  page.drawing.SetMainTopicOrder(5);
+  std::vector<int> expected;
+  for (const auto& side : byHeight)
+    for (const auto& [height, ids] : side) expected.insert(expected.end(), ids.begin(), ids.end());
+  EXPECT_EQ(expected, Ids(theme->ArrangeChildren(true)));
+  // Sorted once, the order is its own result.
+  EXPECT_EQ(expected, Ids(theme->ArrangeChildren(true)));
+}
+
 TEST(BranchOrderNumbering, LabelsInBranchOrderThroughTheController) {
   TopicPage page;
   auto* theme = page.root.Add<TestBox>(1);

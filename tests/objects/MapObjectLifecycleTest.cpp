@@ -172,6 +172,15 @@ TEST(MapObjectLifecycle, AllocationFailureWhileCompilingAFormulaLeaksNothing) {
   auto* box = page.root.Add<TestBox>(1);
   const char* formula = "_IF(Width>1;3;_IF(Height<2;Width*2;Height+1))*2";
   std::size_t total = 0;
+  {
+    // A text is planned from its second compile on: met once here by a
+    // cell that registers nothing, it is planned below with the graph as
+    // it was.
+    CDoubleCell met(1.0);
+    met.AddKindMarks(CellNoReferences);
+    met.SetFormula(formula);
+    ASSERT_TRUE(met.CompileFormula(box));
+  }
   for (bool warm : {false, true}) {  // the first compile fills lazy tables
     CDoubleCell cell(1.0);
     cell.SetFormula(formula);
