@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "outline/grid/GridCrossInterfaces.h"
@@ -255,6 +256,11 @@ class CGridCross : public CGridCrossScrollSink,
   void ExpandOrCollapse(CGridCrossRow* row, bool expand);
   CGridCrossCellPos NextKeyRow(int key, const CGridCrossCellPos& current, int* result);
   void RefreshCurrentCellScan();
+  void ClearCurrentMarks();
+  // Keeps the mark sets true to the cells of a row that comes into the
+  // grid already marked, and free of a row that leaves it.
+  void TakeRowMarks(CGridCrossRow* row);
+  void ForgetRowMarks(CGridCrossRow* row);
 
   COutlineGridAdapter* m_pAdapter = nullptr;
   CGridCrossHost* m_pHost;
@@ -281,6 +287,10 @@ class CGridCross : public CGridCrossScrollSink,
   int m_ContentWidth = 0;
   int m_ContentHeight = 0;
   bool m_CurrentStale = true;
+  // The rows holding a cell marked current, so that moving the mark visits
+  // them and not every cell: one row, or none, unless rows were handed in
+  // already marked.
+  std::unordered_set<CGridCrossRow*> m_CurrentMarked;
   RECT m_DirtyRect{};
   int m_LastHorzPos = 0;
   int m_LastVertPos = 0;

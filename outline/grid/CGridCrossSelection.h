@@ -4,9 +4,11 @@
 #pragma once
 
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 class CGridCross;
+class CGridCrossRow;
 
 class CGridCrossSelection {
  public:
@@ -28,7 +30,15 @@ class CGridCrossSelection {
   bool GetSelectedRows(std::vector<int>& rows, bool sort) const;
   // Copies the selection into bit 0x10 of the body cells while the grid's
   // redraw is enabled; while suspended the change waits for ResumeRedraw.
+  // Only the rows marked by the last report and the selected rows are
+  // visited.
   void ReportChanges(bool redraw);
+  // The grid's word that a row carrying the bit came in, or that a row
+  // left it.
+  void TakeMarkedRow(CGridCrossRow* row) { m_Marked.insert(row); }
+  void ForgetRow(CGridCrossRow* row) {
+    if (!m_Marked.empty()) m_Marked.erase(row);
+  }
   // The copy taken at a Ctrl press for a Ctrl-drag.
   void SaveCopy() { m_Saved = m_Rows; }
   void DropCopy() { m_Saved.clear(); }
@@ -45,5 +55,7 @@ class CGridCrossSelection {
   CGridCross* m_pGrid;
   std::set<int> m_Rows;
   std::set<int> m_Saved;
+  // The rows whose body cells carry the bit.
+  std::unordered_set<CGridCrossRow*> m_Marked;
   bool m_Changed = false;
 };
