@@ -55,6 +55,9 @@ int CGridCross::InsertRow(int index, CGridCrossRow* row, bool batch, bool shiftS
   if (batch) SuspendRedraw();
   if (index < 0) index = 0;
   TakeRowMarks(row);
+  // A row made for another grid, or for none, answers to this one now.
+  if (row != nullptr) row->m_pGrid = this;
+  m_RowTopsStale = true;
   if (index < m_Rows.GetSize()) {
     m_Rows.InsertAt(index, row);
     if (shiftSelection || batch) GetSelection()->ShiftAfterInsert(index);
@@ -84,6 +87,7 @@ void CGridCross::DeleteRow(int index, bool batch, bool renumberSelection) {
   ForgetRowMarks(m_Rows[index]);
   delete m_Rows[index];
   m_Rows.RemoveAt(index);
+  m_RowTopsStale = true;
   GetSelection()->Deselect(index);
   if (renumberSelection || batch) GetSelection()->ShiftAfterRemove(index);
   if (m_FixedRows > m_Rows.GetSize()) m_FixedRows = m_Rows.GetSize();
@@ -107,6 +111,7 @@ void CGridCross::DeleteRows(int first, int count) {
     delete m_Rows[i];
   }
   m_Rows.RemoveRange(first, count);
+  m_RowTopsStale = true;
   GetSelection()->RemoveRows(first, count);
   if (m_FixedRows > m_Rows.GetSize()) m_FixedRows = m_Rows.GetSize();
   m_RedrawPending = true;
@@ -223,6 +228,7 @@ CString CGridCross::GetCellText(int row, int column) const {
 bool CGridCross::SwapRows(int a, int b) {
   if (!IsValidCell(a, 0) || !IsValidCell(b, 0) || m_Rows[a]->m_Header || m_Rows[b]->m_Header) return false;
   std::swap(m_Rows[a], m_Rows[b]);
+  m_RowTopsStale = true;
   m_CurrentStale = true;
   CGridCrossCellPos current;
   GetCurrentCell(&current);
@@ -277,7 +283,7 @@ int CGridCross::GetCurrentRow() {
 
 void CGridCross::SetCurrentCell(int row, int column, bool clearSelection, bool selectCell, bool notifyOutline,
                                 bool endEditAndFocus) {
-  if (IsValidCell(row, column) && m_Rows[row]->m_Visible && m_Columns[column]->m_Visible && !m_Rows[row]->m_Header) {
+  if (IsValidCell(row, column) && m_Rows[row]->IsVisible() && m_Columns[column]->m_Visible && !m_Rows[row]->m_Header) {
     if (clearSelection) {
       GetSelection()->Clear();
       GetSelection()->ReportChanges(false);
@@ -309,7 +315,7 @@ void CGridCross::SetCurrentCell(int row, int column, bool clearSelection, bool s
 
 int CGridCross::BeginEdit(int row, int column, int firstChar) {
   EndEdit();
-  if (!IsValidCell(row, column) || !m_Rows[row]->m_Visible || !m_Columns[column]->m_Visible) return 0;
+  if (!IsValidCell(row, column) || !m_Rows[row]->IsVisible() || !m_Columns[column]->m_Visible) return 0;
   CGridCrossCell* cell = GetCell(row, column);
   CInPlaceEditor* editor = m_Columns[column]->m_pEditor;
   if (m_Rows[row]->m_Header || cell == nullptr || cell->IsReadOnly() || editor == nullptr) return 1;

@@ -23,6 +23,7 @@ void CGridCrossRow::SetHeight(int height) {
   if (m_MinHeight >= 0 && height < m_MinHeight) height = m_MinHeight;
   if (m_MaxHeight >= 0 && height > m_MaxHeight) height = m_MaxHeight;
   m_Height = height;
+  if (m_pGrid != nullptr) m_pGrid->OnRowExtentChanged();
 }
 
 void CGridCrossRow::SetHeader(bool header) {

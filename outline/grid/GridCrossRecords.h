@@ -120,7 +120,10 @@ class CGridCrossRow {
     return m_Cells.IsValidIndex(column) ? &m_Cells[column] : nullptr;
   }
   int GetExtent() const { return m_Visible ? m_Height : 0; }
-  // Raised to the minimum and lowered to the maximum where those are set.
+  int GetHeight() const { return m_Height; }
+  bool IsVisible() const { return m_Visible; }
+  // Raised to the minimum and lowered to the maximum where those are set;
+  // the grid the row belongs to lays its rows out again.
   void SetHeight(int height);
   // A header row's cells become captions of their columns.
   void SetHeader(bool header);
@@ -131,9 +134,7 @@ class CGridCrossRow {
   CGridCrossVector<CGridCrossCell> m_Cells;
   CGridCross* m_pGrid;
   bool m_Header = false;
-  int m_Height;
   CMapObject* m_pData = nullptr;
-  bool m_Visible = true;
   bool m_Resizable = true;
   int m_MinHeight = 14;
   int m_MaxHeight = -1;
@@ -144,4 +145,9 @@ class CGridCrossRow {
   RECT m_PrintTextRect{};
   RECT m_PrintNoteRect{};
   RECT m_PrintLinkRect{};
+
+ private:
+  // Only through SetHeight, which tells the grid.
+  int m_Height;
+  bool m_Visible = true;
 };
