@@ -131,7 +131,7 @@ void CGridCross::TakeRowMarks(CGridCrossRow* row) {
   DWORD flags = 0;
   for (int c = 0; c < row->GetCellCount(); ++c) flags |= row->m_Cells[c].m_Flags;
   if ((flags & kGridCellCurrent) != 0) m_CurrentMarked.insert(row);
-  if ((flags & kGridCellSelected) != 0) GetSelection()->TakeMarkedRow(row);
+  if ((flags & kGridCellSelected) != 0) GetSelection()->LoseTrackOfMarks();
 }
 
 void CGridCross::ForgetRowMarks(CGridCrossRow* row) {
@@ -158,6 +158,7 @@ int CGridCross::InsertColumn(int index, int width, const CString& caption) {
   if (index >= m_Columns.GetSize()) index = m_Columns.GetSize();
   m_Columns.InsertAt(index, column);
   for (int i = 0; i < m_Rows.GetSize(); ++i) m_Rows[i]->InsertCell(index);
+  if (m_pSelection != nullptr) m_pSelection->LoseTrackOfMarks();
   RefreshHeaderRow();
   UpdateLayout();
   return index;
@@ -174,6 +175,7 @@ bool CGridCross::IsColumnResizable(int index) const {
 void CGridCross::DeleteColumn(int index) {
   if (!m_Columns.IsValidIndex(index)) return;
   for (int i = 0; i < m_Rows.GetSize(); ++i) m_Rows[i]->DeleteCell(index);
+  if (m_pSelection != nullptr) m_pSelection->LoseTrackOfMarks();
   delete m_Columns[index];
   m_Columns.RemoveAt(index);
   RefreshHeaderRow();

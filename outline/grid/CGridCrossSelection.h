@@ -4,7 +4,6 @@
 #pragma once
 
 #include <set>
-#include <unordered_set>
 #include <vector>
 
 class CGridCross;
@@ -31,14 +30,17 @@ class CGridCrossSelection {
   // Copies the selection into bit 0x10 of the body cells while the grid's
   // redraw is enabled; while suspended the change waits for ResumeRedraw.
   // Only the rows marked by the last report and the selected rows are
-  // visited.
+  // visited, unless a marked row has left the grid since: then every body
+  // row is.
   void ReportChanges(bool redraw);
-  // The grid's word that a row carrying the bit came in, or that a row
-  // left it.
-  void TakeMarkedRow(CGridCrossRow* row) { m_Marked.insert(row); }
-  void ForgetRow(CGridCrossRow* row) {
-    if (!m_Marked.empty()) m_Marked.erase(row);
+  // The grid's word that a row carrying the bit came in or that columns
+  // came or went, after which the next report visits every body row; and
+  // that a row is about to leave the grid.
+  void LoseTrackOfMarks() {
+    m_Marked.clear();
+    m_MarkedLost = true;
   }
+  void ForgetRow(const CGridCrossRow* row);
   // The copy taken at a Ctrl press for a Ctrl-drag.
   void SaveCopy() { m_Saved = m_Rows; }
   void DropCopy() { m_Saved.clear(); }
@@ -55,7 +57,9 @@ class CGridCrossSelection {
   CGridCross* m_pGrid;
   std::set<int> m_Rows;
   std::set<int> m_Saved;
-  // The rows whose body cells carry the bit.
-  std::unordered_set<CGridCrossRow*> m_Marked;
+  // The rows whose body cells carry the bit, valid while m_MarkedLost is
+  // false.
+  std::vector<CGridCrossRow*> m_Marked;
+  bool m_MarkedLost = false;
   bool m_Changed = false;
 };

@@ -114,7 +114,7 @@ TEST(GridSelection, CellMarksMatchAScanAfterRandomRowEdits) {
   auto pick = [&](int below) { return below > 0 ? static_cast<int>(random() % static_cast<unsigned>(below)) : 0; };
   for (int step = 0; step < 600; ++step) {
     const int rows = g.grid.GetRowCount();
-    switch (pick(9)) {
+    switch (pick(10)) {
       case 0: g.grid.AddRow(1 + pick(rows), false, pick(2) == 0); break;
       case 1: g.grid.DeleteRow(1 + pick(rows - 1), false, pick(2) == 0); break;
       case 2: {
@@ -134,6 +134,16 @@ TEST(GridSelection, CellMarksMatchAScanAfterRandomRowEdits) {
         g.grid.InsertRow(1 + pick(rows), row, false, true);
         break;
       }
+      case 8:
+        // Four or five columns; the remembered current cell does not follow
+        // a column change, so it is placed again.
+        if (g.grid.GetColumnCount() == 4) {
+          g.grid.InsertColumn(pick(5), 30, CString("X"));
+        } else {
+          g.grid.DeleteColumn(pick(5));
+        }
+        g.grid.SetCurrentCell(1 + pick(rows - 1), pick(4), false, false, false, false);
+        break;
       default:
         if (rows > 40 || pick(8) == 0) g.grid.DeleteAllRows();
         if (g.grid.GetRowCount() < 3) AddBodyRows(g.grid, 1 + pick(8));
