@@ -336,13 +336,28 @@ void COutlineView::BuildRows(CMapObject* topic, int depth, int& counter) {
 void COutlineView::UpdateRowTexts() {
   CGridCross* grid = GetGrid();
   if (grid == nullptr) return;
+  // As in BuildRows, each topic is visited once: its text's width for the
+  // text column is taken with the height, and the column is fitted to the
+  // widest row after the header, as FitTextColumn would measure it.
+  const int textDpi = CGridCross::GetTextColumnDpi();
+  int widest = 0;
+  for (int i = 1; i < grid->GetFixedRowCount() && i < grid->GetRowCount(); ++i) {
+    CGridCrossRow* fixed = grid->GetRow(i);
+    widest = std::max(widest, grid->PreferredTextWidth(fixed, grid->GetAdapter()->GetItemTextWidth(fixed, textDpi)));
+  }
   for (int i = grid->GetFixedRowCount(); i < grid->GetRowCount(); ++i) {
     CGridCrossRow* row = grid->GetRow(i);
-    if (row == nullptr || row->m_pData == nullptr) continue;
-    row->SetHeight(grid->GetAdapter()->GetItemHeight(row, m_nLogPixelsY));
-    if (CGridCrossCell* cell = row->GetCell(kTopicsColumn)) cell->m_Text = row->m_pData->GetText();
+    if (row == nullptr) continue;
+    int width = 0;
+    if (row->m_pData != nullptr) {
+      int height = 0;
+      grid->GetAdapter()->GetItemTextSize(row, textDpi, m_nLogPixelsY, &width, &height);
+      row->SetHeight(height);
+      if (CGridCrossCell* cell = row->GetCell(kTopicsColumn)) cell->m_Text = row->m_pData->GetText();
+    }
+    if (i >= 1) widest = std::max(widest, grid->PreferredTextWidth(row, width));
   }
-  UpdateGridLayout();
+  grid->FitTextColumnTo(widest);
   grid->ResumeRedraw();
 }
 

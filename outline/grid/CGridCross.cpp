@@ -54,6 +54,10 @@ CGridCross::~CGridCross() {
 int CGridCross::InsertRow(int index, CGridCrossRow* row, bool batch, bool shiftSelection) {
   if (batch) SuspendRedraw();
   if (index < 0) index = 0;
+  TakeRowMarks(row);
+  // A row made for another grid, or for none, answers to this one now.
+  if (row != nullptr) row->m_pGrid = this;
+  m_RowTopsStale = true;
   if (index < m_Rows.GetSize()) {
     m_Rows.InsertAt(index, row);
     if (shiftSelection || batch) GetSelection()->ShiftAfterInsert(index);
@@ -80,8 +84,10 @@ void CGridCross::DeleteRow(int index, bool batch, bool renumberSelection) {
   CancelEdit();
   if (!m_Rows.IsValidIndex(index) || m_Rows[index]->m_Header) return;
   if (batch) SuspendRedraw();
+  ForgetRowMarks(m_Rows[index]);
   delete m_Rows[index];
   m_Rows.RemoveAt(index);
+  m_RowTopsStale = true;
   GetSelection()->Deselect(index);
   if (renumberSelection || batch) GetSelection()->ShiftAfterRemove(index);
   if (m_FixedRows > m_Rows.GetSize()) m_FixedRows = m_Rows.GetSize();
@@ -100,8 +106,12 @@ void CGridCross::DeleteRows(int first, int count) {
   for (int i = first; i < first + count; ++i) {
     if (m_Rows[i]->m_Header) return;
   }
-  for (int i = first; i < first + count; ++i) delete m_Rows[i];
+  for (int i = first; i < first + count; ++i) {
+    ForgetRowMarks(m_Rows[i]);
+    delete m_Rows[i];
+  }
   m_Rows.RemoveRange(first, count);
+  m_RowTopsStale = true;
   GetSelection()->RemoveRows(first, count);
   if (m_FixedRows > m_Rows.GetSize()) m_FixedRows = m_Rows.GetSize();
   m_RedrawPending = true;
@@ -114,6 +124,19 @@ void CGridCross::DeleteAllRows() {
   GetSelection()->Clear();
   m_Current = CGridCrossCellPos();
   ResumeRedraw();
+}
+
+void CGridCross::TakeRowMarks(CGridCrossRow* row) {
+  if (row == nullptr) return;
+  DWORD flags = 0;
+  for (int c = 0; c < row->GetCellCount(); ++c) flags |= row->m_Cells[c].m_Flags;
+  if ((flags & kGridCellCurrent) != 0) m_CurrentMarked.insert(row);
+  if ((flags & kGridCellSelected) != 0) GetSelection()->LoseTrackOfMarks();
+}
+
+void CGridCross::ForgetRowMarks(CGridCrossRow* row) {
+  if (!m_CurrentMarked.empty()) m_CurrentMarked.erase(row);
+  if (m_pSelection != nullptr) m_pSelection->ForgetRow(row);
 }
 
 CGridCrossRow* CGridCross::GetRow(int index) const { return m_Rows.IsValidIndex(index) ? m_Rows[index] : nullptr; }
@@ -135,6 +158,7 @@ int CGridCross::InsertColumn(int index, int width, const CString& caption) {
   if (index >= m_Columns.GetSize()) index = m_Columns.GetSize();
   m_Columns.InsertAt(index, column);
   for (int i = 0; i < m_Rows.GetSize(); ++i) m_Rows[i]->InsertCell(index);
+  if (m_pSelection != nullptr) m_pSelection->LoseTrackOfMarks();
   RefreshHeaderRow();
   UpdateLayout();
   return index;
@@ -151,6 +175,7 @@ bool CGridCross::IsColumnResizable(int index) const {
 void CGridCross::DeleteColumn(int index) {
   if (!m_Columns.IsValidIndex(index)) return;
   for (int i = 0; i < m_Rows.GetSize(); ++i) m_Rows[i]->DeleteCell(index);
+  if (m_pSelection != nullptr) m_pSelection->LoseTrackOfMarks();
   delete m_Columns[index];
   m_Columns.RemoveAt(index);
   RefreshHeaderRow();
@@ -205,6 +230,7 @@ CString CGridCross::GetCellText(int row, int column) const {
 bool CGridCross::SwapRows(int a, int b) {
   if (!IsValidCell(a, 0) || !IsValidCell(b, 0) || m_Rows[a]->m_Header || m_Rows[b]->m_Header) return false;
   std::swap(m_Rows[a], m_Rows[b]);
+  m_RowTopsStale = true;
   m_CurrentStale = true;
   CGridCrossCellPos current;
   GetCurrentCell(&current);
@@ -221,18 +247,28 @@ bool CGridCross::IsValidRange(const CGridCrossRange& range) const {
 
 // ---- Current cell ----
 
+// The first marked cell in row order; only the marked rows are looked at.
 void CGridCross::RefreshCurrentCellScan() {
   m_Current = CGridCrossCellPos();
-  for (int r = 0; r < m_Rows.GetSize() && m_Current.row < 0; ++r) {
+  for (int r = 0; r < m_Rows.GetSize() && !m_CurrentMarked.empty(); ++r) {
     CGridCrossRow* row = m_Rows[r];
+    if (m_CurrentMarked.count(row) == 0) continue;
     for (int c = 0; c < row->GetCellCount(); ++c) {
-      if ((row->m_Cells[c]->m_Flags & kGridCellCurrent) != 0) {
+      if ((row->m_Cells[c].m_Flags & kGridCellCurrent) != 0) {
         m_Current = {r, c};
         break;
       }
     }
+    if (m_Current.row >= 0) break;
   }
   m_CurrentStale = false;
+}
+
+void CGridCross::ClearCurrentMarks() {
+  for (CGridCrossRow* row : m_CurrentMarked) {
+    for (int c = 0; c < row->GetCellCount(); ++c) row->m_Cells[c].m_Flags &= ~kGridCellCurrent;
+  }
+  m_CurrentMarked.clear();
 }
 
 CGridCrossCell* CGridCross::GetCurrentCell(CGridCrossCellPos* position) {
@@ -249,19 +285,16 @@ int CGridCross::GetCurrentRow() {
 
 void CGridCross::SetCurrentCell(int row, int column, bool clearSelection, bool selectCell, bool notifyOutline,
                                 bool endEditAndFocus) {
-  auto clearCurrentBits = [this] {
-    for (int r = 0; r < m_Rows.GetSize(); ++r) {
-      CGridCrossRow* each = m_Rows[r];
-      for (int c = 0; c < each->GetCellCount(); ++c) each->m_Cells[c]->m_Flags &= ~kGridCellCurrent;
-    }
-  };
-  if (IsValidCell(row, column) && m_Rows[row]->m_Visible && m_Columns[column]->m_Visible && !m_Rows[row]->m_Header) {
+  if (IsValidCell(row, column) && m_Rows[row]->IsVisible() && m_Columns[column]->m_Visible && !m_Rows[row]->m_Header) {
     if (clearSelection) {
       GetSelection()->Clear();
       GetSelection()->ReportChanges(false);
     }
-    clearCurrentBits();
-    if (CGridCrossCell* cell = GetCell(row, column); cell != nullptr) cell->m_Flags |= kGridCellCurrent;
+    ClearCurrentMarks();
+    if (CGridCrossCell* cell = GetCell(row, column); cell != nullptr) {
+      cell->m_Flags |= kGridCellCurrent;
+      m_CurrentMarked.insert(m_Rows[row]);
+    }
     if (selectCell) GetSelection()->SelectCell(row, column);
     m_Current = {row, column};
     m_CurrentStale = false;
@@ -269,7 +302,7 @@ void CGridCross::SetCurrentCell(int row, int column, bool clearSelection, bool s
     EnsureVisible(row, column);
   } else {
     m_Current = CGridCrossCellPos();
-    clearCurrentBits();
+    ClearCurrentMarks();
     m_CurrentStale = false;
   }
   if (endEditAndFocus) {
@@ -284,7 +317,7 @@ void CGridCross::SetCurrentCell(int row, int column, bool clearSelection, bool s
 
 int CGridCross::BeginEdit(int row, int column, int firstChar) {
   EndEdit();
-  if (!IsValidCell(row, column) || !m_Rows[row]->m_Visible || !m_Columns[column]->m_Visible) return 0;
+  if (!IsValidCell(row, column) || !m_Rows[row]->IsVisible() || !m_Columns[column]->m_Visible) return 0;
   CGridCrossCell* cell = GetCell(row, column);
   CInPlaceEditor* editor = m_Columns[column]->m_pEditor;
   if (m_Rows[row]->m_Header || cell == nullptr || cell->IsReadOnly() || editor == nullptr) return 1;

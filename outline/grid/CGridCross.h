@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "outline/grid/GridCrossInterfaces.h"
@@ -135,6 +136,11 @@ class CGridCross : public CGridCrossScrollSink,
   int GetTotalWidth() const;
   int GetTotalHeight() const;
   int GetFirstBodyRow() const;
+  // The height of the rows above row index (of them all at GetRowCount()).
+  int GetRowTop(int index) const;
+  // A row of the grid changed its height: the rows are laid out again when
+  // next asked.
+  void OnRowExtentChanged() { m_RowTopsStale = true; }
   CGridCrossCellPos GetFirstVisibleCell() const;
   // The pixels column c0 starts left of the fixed columns' right edge.
   int GetHorzRemainder() const;
@@ -255,6 +261,11 @@ class CGridCross : public CGridCrossScrollSink,
   void ExpandOrCollapse(CGridCrossRow* row, bool expand);
   CGridCrossCellPos NextKeyRow(int key, const CGridCrossCellPos& current, int* result);
   void RefreshCurrentCellScan();
+  void ClearCurrentMarks();
+  // Keeps the mark sets true to the cells of a row that comes into the
+  // grid already marked, and free of a row that leaves it.
+  void TakeRowMarks(CGridCrossRow* row);
+  void ForgetRowMarks(CGridCrossRow* row);
 
   COutlineGridAdapter* m_pAdapter = nullptr;
   CGridCrossHost* m_pHost;
@@ -281,6 +292,15 @@ class CGridCross : public CGridCrossScrollSink,
   int m_ContentWidth = 0;
   int m_ContentHeight = 0;
   bool m_CurrentStale = true;
+  // The rows holding a cell marked current, so that moving the mark visits
+  // them and not every cell: one row, or none, unless rows were handed in
+  // already marked.
+  std::unordered_set<CGridCrossRow*> m_CurrentMarked;
+  // The top of every row and the bottom of the last, so that the row at a
+  // scroll position is a search and a cell's place a difference; made
+  // again in one pass after rows come, go, move or change height.
+  mutable std::vector<int> m_RowTops;
+  mutable bool m_RowTopsStale = true;
   RECT m_DirtyRect{};
   int m_LastHorzPos = 0;
   int m_LastVertPos = 0;

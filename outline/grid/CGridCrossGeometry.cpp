@@ -38,11 +38,22 @@ int CGridCross::GetFixedColumnsWidth() const {
   return width;
 }
 
-int CGridCross::GetFixedRowsHeight() const {
-  int height = 0;
-  for (int r = 0; r < m_FixedRows; ++r) height += ExtentOfRow(r);
-  return height;
+int CGridCross::GetRowTop(int index) const {
+  if (m_RowTopsStale) {
+    m_RowTops.resize(static_cast<std::size_t>(m_Rows.GetSize()) + 1);
+    int top = 0;
+    for (int r = 0; r < m_Rows.GetSize(); ++r) {
+      m_RowTops[static_cast<std::size_t>(r)] = top;
+      top += m_Rows[r]->GetExtent();
+    }
+    m_RowTops.back() = top;
+    m_RowTopsStale = false;
+  }
+  index = std::clamp(index, 0, m_Rows.GetSize());
+  return m_RowTops[static_cast<std::size_t>(index)];
 }
+
+int CGridCross::GetFixedRowsHeight() const { return GetRowTop(m_FixedRows); }
 
 int CGridCross::GetTotalWidth() const {
   int width = 0;
@@ -50,11 +61,7 @@ int CGridCross::GetTotalWidth() const {
   return width;
 }
 
-int CGridCross::GetTotalHeight() const {
-  int height = 0;
-  for (int r = 0; r < m_Rows.GetSize(); ++r) height += ExtentOfRow(r);
-  return height;
-}
+int CGridCross::GetTotalHeight() const { return GetRowTop(m_Rows.GetSize()); }
 
 int CGridCross::GetFirstBodyRow() const {
   for (int r = 0; r < m_Rows.GetSize(); ++r) {
@@ -71,10 +78,14 @@ CGridCrossCellPos CGridCross::GetFirstVisibleCell() const {
     sum += ExtentOfColumn(c0);
     if (sum < h) ++c0;
   }
+  // The first row whose top is at or below the position, short of the
+  // last row.
   int r0 = m_FixedRows;
-  for (int sum = 0; sum < v && r0 < m_Rows.GetSize() - 1;) {
-    sum += ExtentOfRow(r0);
-    ++r0;
+  if (v > 0 && r0 < m_Rows.GetSize() - 1) {
+    const int wanted = GetRowTop(r0) + v;
+    const auto begin = m_RowTops.begin() + r0;
+    const auto end = m_RowTops.begin() + (m_Rows.GetSize() - 1);
+    r0 = static_cast<int>(std::lower_bound(begin, end, wanted) - m_RowTops.begin());
   }
   return {r0, c0};
 }
@@ -212,10 +223,9 @@ bool CGridCross::GetCellOrigin(int row, int column, POINT* point) const {
   }
   int y = client.top;
   if (row < m_FixedRows) {
-    for (int r = 0; r < row; ++r) y += ExtentOfRow(r);
+    y += GetRowTop(row);
   } else {
-    y += GetFixedRowsHeight();
-    for (int r = first.row; r < row; ++r) y += ExtentOfRow(r);
+    y += GetFixedRowsHeight() + GetRowTop(row) - GetRowTop(first.row);
   }
   point->x = x;
   point->y = y;
@@ -236,8 +246,7 @@ bool CGridCross::GetCellExtent(int row, int column, RECT* rect) const {
   if (!IsValidCell(row, column)) return false;
   int left = 0;
   for (int c = m_FixedColumns; c < column; ++c) left += ExtentOfColumn(c);
-  int top = GetFixedRowsHeight();
-  for (int r = m_FixedRows; r < row; ++r) top += ExtentOfRow(r);
+  const int top = GetRowTop(std::max(row, m_FixedRows));
   *rect = {left, top, left + ExtentOfColumn(column), top + ExtentOfRow(row)};
   return true;
 }
@@ -263,7 +272,7 @@ void CGridCross::EnsureVisible(int row, int column) {
 }
 
 bool CGridCross::IsCellInView(int row, int column) const {
-  if (!IsValidCell(row, column) || !m_Rows[row]->m_Visible || !m_Columns[column]->m_Visible) return false;
+  if (!IsValidCell(row, column) || !m_Rows[row]->IsVisible() || !m_Columns[column]->m_Visible) return false;
   const CGridCrossCellPos first = GetFirstVisibleCell();
   if ((row >= m_FixedRows && row < first.row) || (column >= m_FixedColumns && column < first.column)) return false;
   RECT client{};
@@ -278,10 +287,9 @@ bool CGridCross::IsCellInView(int row, int column) const {
   if (x >= client.right) return false;
   int y = 0;
   if (row < m_FixedRows) {
-    for (int r = 0; r <= row; ++r) y += ExtentOfRow(r);
+    y = GetRowTop(row + 1);
   } else {
-    y = GetFixedRowsHeight();
-    for (int r = first.row; r <= row; ++r) y += ExtentOfRow(r);
+    y = GetFixedRowsHeight() + GetRowTop(row + 1) - GetRowTop(first.row);
   }
   return y < client.bottom;
 }

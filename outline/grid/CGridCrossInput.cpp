@@ -48,7 +48,7 @@ CGridCrossCellPos CGridCross::NextKeyRow(int key, const CGridCrossCellPos& curre
   const int last = m_Rows.GetSize() - 1;
   const int r = current.row;
   int n = r;
-  auto hidden = [this](int row) { return m_Rows.IsValidIndex(row) && !m_Rows[row]->m_Visible; };
+  auto hidden = [this](int row) { return m_Rows.IsValidIndex(row) && !m_Rows[row]->IsVisible(); };
   switch (key) {
     case kKeyPageUp:
     case kKeyPageDown: {

@@ -94,7 +94,7 @@ int CGridCross::DrawHeaderCell(CGdiOutputDevice* device, int row, int column, RE
   CGridCrossRow* record = GetRow(row);
   CGridCrossColumn* col = GetColumn(column);
   CGridCrossCell* cell = GetCell(row, column);
-  if (record == nullptr || col == nullptr || cell == nullptr || !record->m_Visible || !col->m_Visible) return 1;
+  if (record == nullptr || col == nullptr || cell == nullptr || !record->IsVisible() || !col->m_Visible) return 1;
   if (erase) device->FillSolidRect(&rect, m_HeaderBackColor);
   device->SetTextColor(m_HeaderTextColor);
   // The raised header frame: face, black outline, light and shadow edges.
@@ -122,7 +122,7 @@ int CGridCross::DrawBodyCell(CGdiOutputDevice* device, int row, int column, RECT
   CGridCrossRow* record = GetRow(row);
   CGridCrossColumn* col = GetColumn(column);
   CGridCrossCell* cell = GetCell(row, column);
-  if (record == nullptr || col == nullptr || cell == nullptr || !record->m_Visible || !col->m_Visible) return 1;
+  if (record == nullptr || col == nullptr || cell == nullptr || !record->IsVisible() || !col->m_Visible) return 1;
   const RECT frame = rect;
   device->SetBkMode(TRANSPARENT);
   const bool selected = (cell->m_Flags & kGridCellSelected) != 0;

@@ -139,11 +139,7 @@ namespace {
 // below the header shows at its top edge.
 int GridFirstRowOffset(const CGridCross& grid) {
   const int r0 = grid.GetFirstVisibleCell().row;
-  int offset = 0;
-  for (int r = grid.GetFixedRowCount(); r < r0; ++r) {
-    if (const CGridCrossRow* row = grid.GetRow(r); row != nullptr) offset += row->GetExtent();
-  }
-  return offset;
+  return r0 > grid.GetFixedRowCount() ? grid.GetRowTop(r0) - grid.GetRowTop(grid.GetFixedRowCount()) : 0;
 }
 }  // namespace
 

@@ -53,14 +53,9 @@ void CGridCrossSelection::ReportChanges(bool redraw) {
   if (!m_Changed || !m_pGrid->IsRedrawEnabled()) return;
   const int rowCount = m_pGrid->GetRowCount();
   const int columnCount = m_pGrid->GetColumnCount();
-  // The rows and the selection are both in order: one walk over each.
-  auto next = m_Rows.lower_bound(m_pGrid->GetFixedRowCount());
-  for (int r = m_pGrid->GetFixedRowCount(); r < rowCount; ++r) {
-    while (next != m_Rows.end() && *next < r) ++next;
-    CGridCrossRow* row = m_pGrid->GetRow(r);
-    if (row == nullptr || row->m_Header) continue;
-    const bool selected = next != m_Rows.end() && *next == r;
-    for (int c = m_pGrid->GetFixedColumnCount(); c < columnCount; ++c) {
+  const int firstColumn = m_pGrid->GetFixedColumnCount();
+  auto mark = [&](CGridCrossRow* row, bool selected) {
+    for (int c = firstColumn; c < columnCount; ++c) {
       CGridCrossCell* cell = row->GetCell(c);
       if (cell == nullptr) continue;
       if (selected) {
@@ -69,9 +64,39 @@ void CGridCrossSelection::ReportChanges(bool redraw) {
         cell->m_Flags &= ~kGridCellSelected;
       }
     }
+  };
+  if (m_MarkedLost) {
+    // The rows and the selection are both in order: one walk over each.
+    auto next = m_Rows.lower_bound(m_pGrid->GetFixedRowCount());
+    for (int r = m_pGrid->GetFixedRowCount(); r < rowCount; ++r) {
+      while (next != m_Rows.end() && *next < r) ++next;
+      CGridCrossRow* row = m_pGrid->GetRow(r);
+      if (row != nullptr && !row->m_Header) mark(row, next != m_Rows.end() && *next == r);
+    }
+  } else {
+    // A header row keeps whatever its cells hold.
+    for (CGridCrossRow* row : m_Marked) {
+      if (!row->m_Header) mark(row, false);
+    }
+  }
+  m_Marked.clear();
+  m_MarkedLost = false;
+  for (auto next = m_Rows.lower_bound(m_pGrid->GetFixedRowCount()); next != m_Rows.end(); ++next) {
+    CGridCrossRow* row = m_pGrid->GetRow(*next);
+    if (row == nullptr || row->m_Header) continue;
+    mark(row, true);
+    m_Marked.push_back(row);
   }
   if (redraw) m_pGrid->Redraw();
   m_Changed = false;
+}
+
+// A row whose first body cell does not carry the bit was not marked by a
+// report; one without such a cell cannot tell, and counts as marked.
+void CGridCrossSelection::ForgetRow(const CGridCrossRow* row) {
+  if (m_Marked.empty() || m_MarkedLost) return;
+  const CGridCrossCell* cell = row->GetCell(m_pGrid->GetFixedColumnCount());
+  if (cell == nullptr || (cell->m_Flags & kGridCellSelected) != 0) m_MarkedLost = true;
 }
 
 bool CGridCrossSelection::HasSelectedAncestor(int row) const {

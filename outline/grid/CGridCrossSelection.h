@@ -7,6 +7,7 @@
 #include <vector>
 
 class CGridCross;
+class CGridCrossRow;
 
 class CGridCrossSelection {
  public:
@@ -28,7 +29,18 @@ class CGridCrossSelection {
   bool GetSelectedRows(std::vector<int>& rows, bool sort) const;
   // Copies the selection into bit 0x10 of the body cells while the grid's
   // redraw is enabled; while suspended the change waits for ResumeRedraw.
+  // Only the rows marked by the last report and the selected rows are
+  // visited, unless a marked row has left the grid since: then every body
+  // row is.
   void ReportChanges(bool redraw);
+  // The grid's word that a row carrying the bit came in or that columns
+  // came or went, after which the next report visits every body row; and
+  // that a row is about to leave the grid.
+  void LoseTrackOfMarks() {
+    m_Marked.clear();
+    m_MarkedLost = true;
+  }
+  void ForgetRow(const CGridCrossRow* row);
   // The copy taken at a Ctrl press for a Ctrl-drag.
   void SaveCopy() { m_Saved = m_Rows; }
   void DropCopy() { m_Saved.clear(); }
@@ -45,5 +57,9 @@ class CGridCrossSelection {
   CGridCross* m_pGrid;
   std::set<int> m_Rows;
   std::set<int> m_Saved;
+  // The rows whose body cells carry the bit, valid while m_MarkedLost is
+  // false.
+  std::vector<CGridCrossRow*> m_Marked;
+  bool m_MarkedLost = false;
   bool m_Changed = false;
 };

@@ -15,21 +15,15 @@ int CGridCrossColumn::LimitWidth(int width) const {
 }
 
 CGridCrossRow::CGridCrossRow(CGridCross* grid, int cellCount, int height) : m_pGrid(grid), m_Height(height) {
+  m_Cells.Reserve(cellCount);
   for (int i = 0; i < cellCount; ++i) AppendCell();
-}
-
-CGridCrossRow::~CGridCrossRow() {
-  for (int i = 0; i < m_Cells.GetSize(); ++i) delete m_Cells[i];
-}
-
-CGridCrossCell* CGridCrossRow::GetCell(int column) const {
-  return m_Cells.IsValidIndex(column) ? m_Cells[column] : nullptr;
 }
 
 void CGridCrossRow::SetHeight(int height) {
   if (m_MinHeight >= 0 && height < m_MinHeight) height = m_MinHeight;
   if (m_MaxHeight >= 0 && height > m_MaxHeight) height = m_MaxHeight;
   m_Height = height;
+  if (m_pGrid != nullptr) m_pGrid->OnRowExtentChanged();
 }
 
 void CGridCrossRow::SetHeader(bool header) {
@@ -37,16 +31,14 @@ void CGridCrossRow::SetHeader(bool header) {
   if (!header || m_pGrid == nullptr) return;
   for (int i = 0; i < m_Cells.GetSize(); ++i) {
     CGridCrossColumn* column = m_pGrid->GetColumn(i);
-    m_Cells[i]->SetCaption(column != nullptr ? column->m_Caption : CString());
+    m_Cells[i].SetCaption(column != nullptr ? column->m_Caption : CString());
   }
 }
 
-void CGridCrossRow::InsertCell(int index) { m_Cells.InsertAt(index, new CGridCrossCell(this)); }
+void CGridCrossRow::InsertCell(int index) { m_Cells.InsertAt(index, CGridCrossCell(this)); }
 
-void CGridCrossRow::AppendCell() { m_Cells.Add(new CGridCrossCell(this)); }
+void CGridCrossRow::AppendCell() { m_Cells.Add(CGridCrossCell(this)); }
 
 void CGridCrossRow::DeleteCell(int index) {
-  if (!m_Cells.IsValidIndex(index)) return;
-  delete m_Cells[index];
-  m_Cells.RemoveAt(index);
+  if (m_Cells.IsValidIndex(index)) m_Cells.RemoveAt(index);
 }

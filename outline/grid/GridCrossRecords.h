@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -31,17 +32,18 @@ class CGridCrossVector {
   // At or past the end appends.
   void InsertAt(int index, T item) {
     if (index < 0 || index >= GetSize()) {
-      m_Items.push_back(item);
+      m_Items.push_back(std::move(item));
     } else {
-      m_Items.insert(m_Items.begin() + index, item);
+      m_Items.insert(m_Items.begin() + index, std::move(item));
     }
   }
-  void Add(T item) { m_Items.push_back(item); }
+  void Add(T item) { m_Items.push_back(std::move(item)); }
   void RemoveAt(int index) {
     if (!IsValidIndex(index)) throw std::out_of_range("invalid vector<T> subscript");
     m_Items.erase(m_Items.begin() + index);
   }
   void Clear() { m_Items.clear(); }
+  void Reserve(int count) { m_Items.reserve(static_cast<std::size_t>(count > 0 ? count : 0)); }
   // Removes count items from index on in one move of the rest.
   void RemoveRange(int index, int count) {
     if (count <= 0) return;
@@ -66,10 +68,11 @@ constexpr DWORD kGridCellSelected = 0x10;
 constexpr DWORD kGridCellCurrent = 0x20;
 constexpr DWORD kGridCellCaption = 0x40;
 
+// A row keeps its cells by value, side by side: a cell's address holds
+// until a column is inserted or deleted.
 class CGridCrossCell {
  public:
   explicit CGridCrossCell(CGridCrossRow* row) : m_pRow(row) {}
-  virtual ~CGridCrossCell() = default;
 
   // A read-only caption, centred both ways.
   void SetCaption(const CString& text);
@@ -106,15 +109,21 @@ class CGridCrossRow {
  public:
   // One new cell for each column of the grid.
   CGridCrossRow(CGridCross* grid, int cellCount, int height);
-  virtual ~CGridCrossRow();
+  virtual ~CGridCrossRow() = default;
   CGridCrossRow(const CGridCrossRow&) = delete;
   CGridCrossRow& operator=(const CGridCrossRow&) = delete;
 
   int GetCellCount() const { return m_Cells.GetSize(); }
   // Null outside the row.
-  CGridCrossCell* GetCell(int column) const;
+  CGridCrossCell* GetCell(int column) { return m_Cells.IsValidIndex(column) ? &m_Cells[column] : nullptr; }
+  const CGridCrossCell* GetCell(int column) const {
+    return m_Cells.IsValidIndex(column) ? &m_Cells[column] : nullptr;
+  }
   int GetExtent() const { return m_Visible ? m_Height : 0; }
-  // Raised to the minimum and lowered to the maximum where those are set.
+  int GetHeight() const { return m_Height; }
+  bool IsVisible() const { return m_Visible; }
+  // Raised to the minimum and lowered to the maximum where those are set;
+  // the grid the row belongs to lays its rows out again.
   void SetHeight(int height);
   // A header row's cells become captions of their columns.
   void SetHeader(bool header);
@@ -122,12 +131,10 @@ class CGridCrossRow {
   void AppendCell();
   void DeleteCell(int index);
 
-  CGridCrossVector<CGridCrossCell*> m_Cells;
+  CGridCrossVector<CGridCrossCell> m_Cells;
   CGridCross* m_pGrid;
   bool m_Header = false;
-  int m_Height;
   CMapObject* m_pData = nullptr;
-  bool m_Visible = true;
   bool m_Resizable = true;
   int m_MinHeight = 14;
   int m_MaxHeight = -1;
@@ -138,4 +145,9 @@ class CGridCrossRow {
   RECT m_PrintTextRect{};
   RECT m_PrintNoteRect{};
   RECT m_PrintLinkRect{};
+
+ private:
+  // Only through SetHeight, which tells the grid.
+  int m_Height;
+  bool m_Visible = true;
 };

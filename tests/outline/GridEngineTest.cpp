@@ -47,7 +47,7 @@ TEST(GridEngine, RowHeightsAndDeletionsKeepTheHeader) {
   AddOutlineColumns(g.grid);
   AddBodyRows(g.grid, 3);
   g.grid.GetRow(1)->SetHeight(3);
-  EXPECT_EQ(g.grid.GetRow(1)->m_Height, 14);
+  EXPECT_EQ(g.grid.GetRow(1)->GetHeight(), 14);
   g.grid.DeleteRow(0, true, true);
   EXPECT_EQ(g.grid.GetRowCount(), 4);
   g.grid.DeleteRow(17, true, true);

@@ -1,5 +1,8 @@
 // The grid's geometry, hit testing, layout of the scroll bars and its
 // scroll commands, on fake scroll bars that keep positions in range.
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/outline/GridFakes.h"
@@ -224,4 +227,63 @@ TEST(GridScrolling, ScrollCommandsCommitAnOpenEdit) {
   g.grid.PageDown(0);
   EXPECT_EQ(editor.committed, 1);
   EXPECT_FALSE(g.grid.IsEditing());
+}
+
+// The grid keeps its rows' tops between changes; after any mix of row
+// edits and height changes every answer that rests on them must be what a
+// sum over the rows gives.
+TEST(GridGeometry, RowPlacesMatchASumOverTheRowsAfterRandomEdits) {
+  GeometryGrid g(12);
+  std::mt19937 random(1217);
+  auto pick = [&](int below) { return below > 0 ? static_cast<int>(random() % static_cast<unsigned>(below)) : 0; };
+  auto extent = [&](int r) { return g.grid.GetRow(r)->GetExtent(); };
+  for (int step = 0; step < 500; ++step) {
+    const int rows = g.grid.GetRowCount();
+    switch (pick(6)) {
+      case 0: {
+        const int at = g.grid.AddRow(1 + pick(rows), false, false);
+        g.grid.GetRow(at)->SetHeight(pick(45));
+        break;
+      }
+      case 1: g.grid.DeleteRow(1 + pick(rows - 1), false, false); break;
+      case 2: g.grid.DeleteRows(1 + pick(rows - 1), pick(3)); break;
+      case 3: g.grid.SwapRows(1 + pick(rows - 1), 1 + pick(rows - 1)); break;
+      case 4:
+        if (CGridCrossRow* row = g.grid.GetRow(pick(rows))) row->SetHeight(pick(45));
+        break;
+      default: g.bars.v = pick(600); break;
+    }
+    if (g.grid.GetRowCount() < 3) AddBodyRows(g.grid, 5, 1 + pick(30));
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int count = g.grid.GetRowCount();
+    const int fixed = g.grid.GetFixedRowCount();
+    int total = 0;
+    for (int r = 0; r < count; ++r) total += extent(r);
+    ASSERT_EQ(g.grid.GetTotalHeight(), total);
+    int fixedHeight = 0;
+    for (int r = 0; r < fixed; ++r) fixedHeight += extent(r);
+    ASSERT_EQ(g.grid.GetFixedRowsHeight(), fixedHeight);
+    // Whole rows only: the first shown row is the first whose top is at or
+    // past the position, short of the last row.
+    int first = fixed;
+    for (int sum = 0; sum < g.bars.v && first < count - 1; ++first) sum += extent(first);
+    ASSERT_EQ(g.grid.GetFirstVisibleCell().row, first);
+    RECT client{};
+    g.grid.GetClientRect(&client);
+    for (int r = 0; r < count; ++r) {
+      int top = fixedHeight;
+      for (int above = fixed; above < r; ++above) top += extent(above);
+      RECT rect{};
+      ASSERT_TRUE(g.grid.GetCellExtent(r, 3, &rect));
+      ASSERT_EQ(rect.top, top) << "row " << r;
+      ASSERT_EQ(rect.bottom, top + extent(r)) << "row " << r;
+      if (r < first && r >= fixed) continue;
+      int y = r < fixed ? 0 : fixedHeight;
+      for (int above = r < fixed ? 0 : first; above < r; ++above) y += extent(above);
+      POINT origin{};
+      ASSERT_TRUE(g.grid.GetCellOrigin(r, 3, &origin));
+      ASSERT_EQ(origin.y, client.top + y) << "row " << r;
+      ASSERT_EQ(g.grid.IsCellInView(r, 3), y + extent(r) < client.bottom && 280 < client.right) << "row " << r;
+    }
+  }
 }

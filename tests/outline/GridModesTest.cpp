@@ -81,14 +81,14 @@ TEST(GridModes, DraggedRowBorderGivesSevenThenTheRowsMinimum) {
     EXPECT_EQ(g.grid.GetMode(), g.Mode(2));
     g.Move(kLeft, 10, 23);
     g.Release(0, 10, 23);
-    EXPECT_EQ(g.grid.GetRow(1)->m_Height, minHeight < 0 ? 7 : 14);
-    EXPECT_EQ(g.grid.GetRow(2)->m_Height, 20);
+    EXPECT_EQ(g.grid.GetRow(1)->GetHeight(), minHeight < 0 ? 7 : 14);
+    EXPECT_EQ(g.grid.GetRow(2)->GetHeight(), 20);
   }
   ModesGrid still;
   still.grid.SetMode(1);
   still.Press(0, 10, 41);
   still.Release(0, 10, 41);
-  EXPECT_EQ(still.grid.GetRow(1)->m_Height, 20);
+  EXPECT_EQ(still.grid.GetRow(1)->GetHeight(), 20);
   // With the defaults no row border is ever entered.
   ModesGrid idle;
   idle.Move(0, 10, 40);

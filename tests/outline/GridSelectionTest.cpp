@@ -1,6 +1,7 @@
 // The grid's row selection: adding, renumbering, and its report into the
-// cells' selected bit.
+// cells' selected and current bits.
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,5 +102,70 @@ TEST(GridSelection, OverlappingRunsReportExactlyTheirRows) {
   for (int row = g.grid.GetFixedRowCount(); row < g.grid.GetRowCount(); ++row) {
     const bool wanted = std::find(expected.begin(), expected.end(), row) != expected.end();
     for (int c = 0; c < 4; ++c) EXPECT_EQ(g.CellSelected(row, c), wanted) << "row " << row << " column " << c;
+  }
+}
+
+// The grid visits only the rows it knows to be marked; after any mix of row
+// edits the cells must still read as a full scan of the selection and of
+// the current cell would have them.
+TEST(GridSelection, CellMarksMatchAScanAfterRandomRowEdits) {
+  SelectionGrid g;
+  std::mt19937 random(20261217);
+  auto pick = [&](int below) { return below > 0 ? static_cast<int>(random() % static_cast<unsigned>(below)) : 0; };
+  for (int step = 0; step < 600; ++step) {
+    const int rows = g.grid.GetRowCount();
+    switch (pick(10)) {
+      case 0: g.grid.AddRow(1 + pick(rows), false, pick(2) == 0); break;
+      case 1: g.grid.DeleteRow(1 + pick(rows - 1), false, pick(2) == 0); break;
+      case 2: {
+        const int first = 1 + pick(rows - 1);
+        g.grid.DeleteRows(first, pick(std::min(4, rows - first) + 1));
+        break;
+      }
+      case 3: g.grid.SwapRows(1 + pick(rows - 1), 1 + pick(rows - 1)); break;
+      case 4: g.grid.SetCurrentCell(pick(rows + 2) - 1, pick(4), pick(3) == 0, pick(2) == 0, false, false); break;
+      case 5: g.selection().SelectRows(1 + pick(rows - 1), 1 + pick(rows - 1)); break;
+      case 6: g.selection().Deselect(pick(rows)); break;
+      case 7: {
+        // A row handed in with marks of its own: the next report or current
+        // cell must take them over.
+        auto* row = new CGridCrossRow(&g.grid, g.grid.GetColumnCount(), 20);
+        row->GetCell(pick(4))->m_Flags |= pick(2) == 0 ? kGridCellSelected : kGridCellCurrent;
+        g.grid.InsertRow(1 + pick(rows), row, false, true);
+        break;
+      }
+      case 8:
+        // Four or five columns; the remembered current cell does not follow
+        // a column change, so it is placed again.
+        if (g.grid.GetColumnCount() == 4) {
+          g.grid.InsertColumn(pick(5), 30, CString("X"));
+        } else {
+          g.grid.DeleteColumn(pick(5));
+        }
+        g.grid.SetCurrentCell(1 + pick(rows - 1), pick(4), false, false, false, false);
+        break;
+      default:
+        if (rows > 40 || pick(8) == 0) g.grid.DeleteAllRows();
+        if (g.grid.GetRowCount() < 3) AddBodyRows(g.grid, 1 + pick(8));
+        break;
+    }
+    // An unchanged selection is not reported again; the header is never
+    // selected here, so this only makes the report run.
+    g.selection().Deselect(0);
+    g.selection().ReportChanges(false);
+    CGridCrossCellPos scanned;
+    for (int r = 0; r < g.grid.GetRowCount(); ++r) {
+      for (int c = 0; c < g.grid.GetColumnCount(); ++c) {
+        const DWORD flags = g.grid.GetCell(r, c)->m_Flags;
+        if (r >= g.grid.GetFixedRowCount()) {
+          ASSERT_EQ((flags & kGridCellSelected) != 0, g.selection().IsSelected(r))
+              << "step " << step << " row " << r << " column " << c;
+        }
+        if ((flags & kGridCellCurrent) != 0 && scanned.row < 0) scanned = {r, c};
+      }
+    }
+    CGridCrossCellPos current;
+    g.grid.GetCurrentCell(&current);
+    ASSERT_EQ(current, scanned) << "step " << step;
   }
 }

@@ -52,7 +52,7 @@ TEST(GridTree, ExpandingInsertsChildrenInPreOrderWithLevels) {
   EXPECT_FALSE(g.RowOf(g.a2)->m_HasChildren);
   EXPECT_TRUE(g.RowOf(g.a)->m_HasChildren);
   EXPECT_TRUE(g.RowOf(g.a)->m_Expanded);
-  EXPECT_EQ(a1->m_Height, 20);
+  EXPECT_EQ(a1->GetHeight(), 20);
   EXPECT_EQ(g.grid.FindParentRow(g.grid.FindObjectRow(g.a2)), 2);
   EXPECT_EQ(g.grid.FindParentRow(1), -1);
   EXPECT_EQ(g.grid.FindObjectRow(nullptr), -1);

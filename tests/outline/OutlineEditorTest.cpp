@@ -297,7 +297,7 @@ TEST_F(OutlineEditor, OpensOverItsRowsTextAndClosesSelectingTheRow) {
   // The typed character replaces the text it opened with selected.
   EXPECT_EQ(Block(topic)->GetText(), CString("Q"));
   // The row takes the text's height.
-  EXPECT_EQ(grid->GetRow(row)->m_Height, placed.Height());
+  EXPECT_EQ(grid->GetRow(row)->GetHeight(), placed.Height());
   grid->EndEdit();
   EXPECT_FALSE(Editor().IsEditing());
   EXPECT_FALSE(Control()->IsWindowVisible());

@@ -142,7 +142,7 @@ TEST_F(OutlineViewTest, RowsFollowThePreOrderOfTheTopicsUnderAHeaderOfFourColumn
   EXPECT_EQ(rows[aFirst ? 2 : 3], "2 A1");
   EXPECT_EQ(rows[aFirst ? 3 : 1], "1 B");
   EXPECT_EQ(m_grid->GetCurrentRow(), 1) << "the theme's row is current at first";
-  for (int i = 1; i < m_grid->GetRowCount(); ++i) EXPECT_GT(m_grid->GetRow(i)->m_Height, 0);
+  for (int i = 1; i < m_grid->GetRowCount(); ++i) EXPECT_GT(m_grid->GetRow(i)->GetHeight(), 0);
 }
 
 TEST_F(OutlineViewTest, ARebuildReusesEveryRowAndKeepsACollapsedTopicCollapsed) {
@@ -206,7 +206,7 @@ TEST_F(OutlineViewTest, BothRefreshesFitTheTopicsColumnAsAPassOverEveryRowDoes) 
     EXPECT_EQ(light.first, light.second);
     for (int i = 1; i < m_grid->GetRowCount(); ++i) {
       CGridCrossRow* row = m_grid->GetRow(i);
-      EXPECT_EQ(row->m_Height, std::max(row->m_MinHeight, m_grid->GetAdapter()->GetItemHeight(row, 0))) << i;
+      EXPECT_EQ(row->GetHeight(), std::max(row->m_MinHeight, m_grid->GetAdapter()->GetItemHeight(row, 0))) << i;
     }
     m_outline->RefreshOutline(TRUE);
     const auto rebuilt = fittedByScan();
