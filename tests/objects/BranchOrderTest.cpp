@@ -3,6 +3,7 @@
 // arrow-key moves along the tree and across the page.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +149,19 @@ TEST(BranchOrderArrange, ManyTiesKeepTheirOldOrderWithinEachSide) {
   EXPECT_EQ(expected, Ids(theme->ArrangeChildren(true)));
   // Sorted once, the order is its own result.
   EXPECT_EQ(expected, Ids(theme->ArrangeChildren(true)));
+}
+
+// An end that is not a number (a damaged file) compares false both ways:
+// each child goes before the first earlier one that is not at or above it.
+TEST(BranchOrderArrange, EndThatIsNotANumberKeepsTheWalksPlaces) {
+  TopicPage page;
+  auto* theme = page.root.Add<TestBox>(1);
+  theme->SetElementType(1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [id, y] : std::vector<std::pair<int, double>>{{1, 50}, {2, nan}, {3, 30}, {4, 60}})
+    theme->AddChildNoUndo(Branch(page, id, {0, 0}, {100, y}), false);
+  // 2 goes before 1 (50 <= NaN is false); 3 before 2; 4 stops at 2 too.
+  EXPECT_EQ((std::vector<int>{3, 4, 2, 1}), Ids(theme->ArrangeChildren(true)));
 }
 
 TEST(BranchOrderNumbering, LabelsInBranchOrderThroughTheController) {
