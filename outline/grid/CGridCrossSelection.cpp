@@ -65,13 +65,11 @@ void CGridCrossSelection::ReportChanges(bool redraw) {
       }
     }
   };
+  // Every mark goes first, then the selected rows take theirs below.
   if (m_MarkedLost) {
-    // The rows and the selection are both in order: one walk over each.
-    auto next = m_Rows.lower_bound(m_pGrid->GetFixedRowCount());
     for (int r = m_pGrid->GetFixedRowCount(); r < rowCount; ++r) {
-      while (next != m_Rows.end() && *next < r) ++next;
       CGridCrossRow* row = m_pGrid->GetRow(r);
-      if (row != nullptr && !row->m_Header) mark(row, next != m_Rows.end() && *next == r);
+      if (row != nullptr && !row->m_Header) mark(row, false);
     }
   } else {
     // A header row keeps whatever its cells hold.
