@@ -62,6 +62,10 @@ int FindReplaceCount(CMapObject* root) {
   return count;
 }
 
+// What FindReplaceCount answers at least: the root and one object for each
+// of its members, without walking them.
+int FindReplaceCountFloor(CMapObject* root) { return root != nullptr ? root->GetMemberCount() + 1 : 0; }
+
 // Sends the view to the page unless it shows that whole page already:
 // going there again lays the page out anew, which costs as much as the map
 // is large at every press, and puts back the scroll position the page had
@@ -155,7 +159,25 @@ struct CMapFindReplaceDialog::Walk {
   CMapObject* root = nullptr;
   CMapObject* first = nullptr;
   bool backwards = false;
+  // Steps left before the walk gives up: a member chain it never leaves
+  // must not hold it for ever. It may take as many steps as the roots it
+  // entered hold objects, but counting those costs as much as the search
+  // at every press: each root adds its floor here and goes on the list,
+  // and its exact count is taken only once the steps pass the floors.
   long long budget = 0;
+  std::vector<CMapObject*> uncounted;
+
+  void Enter(CMapObject* entered) {
+    budget += FindReplaceCountFloor(entered);
+    uncounted.push_back(entered);
+  }
+  // Takes a step: false once the steps outnumber the roots' objects.
+  bool Step() {
+    if (--budget >= 0) return true;
+    for (CMapObject* entered : uncounted) budget += FindReplaceCount(entered) - FindReplaceCountFloor(entered);
+    uncounted.clear();
+    return budget >= 0;
+  }
 };
 
 CMapObject* CMapFindReplaceDialog::PageRoot(CSearchEntry& entry, IDocMapView* view) {
@@ -210,7 +232,7 @@ int CMapFindReplaceDialog::ChangePage(CSearchEntry& entry, Walk& walk) {
   m_nPage = next;
   walk.root = PageRoot(entry, walk.view);
   if (walk.root == nullptr) return 0;
-  walk.budget += FindReplaceCount(walk.root);
+  walk.Enter(walk.root);
   walk.first = walk.root->FindSelectable(!walk.backwards);
   m_nTextPos = m_nNotePos = -1;
   return 1;
@@ -390,7 +412,7 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
   }
   walk.root = PageRoot(entry, walk.view);
   if (walk.root == nullptr) return 0;
-  walk.budget = FindReplaceCount(walk.root);
+  walk.Enter(walk.root);
   walk.first = walk.root->FindSelectable(!walk.backwards);
   auto next = [&](CMapObject* object) { return object->GetSibling(nullptr, !walk.backwards); };
   const bool replaceOne = !findOnly && !replaceAll;
@@ -467,7 +489,7 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
       object = walk.first;
       continue;
     }
-    if (--walk.budget < 0) return finish();
+    if (!walk.Step()) return finish();
     // Links lead to further pages and documents.
     if (!m_bInFolder && m_bSearchLinked) {
       if (CHyperlink* link = object->GetHyperlink()) {

@@ -439,6 +439,37 @@ TEST_F(FindReplaceDialogTest, FindNextOnTheShownPageLeavesThePageInPlace) {
   EXPECT_TRUE(m_messages.empty());
 }
 
+// The walk gives up after as many steps as the page has objects. Going
+// through the shapes of two top-level groups takes more steps than the
+// page has top-level objects, and the shape it comes to last is still
+// reached.
+TEST_F(FindReplaceDialogTest, ShapesOfGroupsAreReachedPastTheTopLevelCount) {
+  MakePages(1);
+  std::vector<CShapeObject*> shapes;
+  for (int g = 0; g < 2; ++g) {
+    CGroupObject* group = docfakes::AddMember(Root(0));
+    group->SetPageContext(&m_context);
+    for (int i = 0; i < 6; ++i) {
+      auto* shape = docfakes::AddMember<CShapeObject>(group);
+      SetPlainText(*shape->m_TextBlock, "other");
+      shape->SetPageContext(&m_context);
+      shapes.push_back(shape);
+    }
+  }
+  // The walk starts at the front, the last member of the last group, and
+  // takes the first member of the first group last.
+  CShapeObject* target = shapes.front();
+  SetPlainText(*target->m_TextBlock, "pin");
+  CollectMessages();
+  Run(&m_view, [&](HWND dialog, CMapFindReplaceDialog&) {
+    Check(dialog, IDC_FIND_ALL_PAGES, false);
+    Type(dialog, IDC_FIND_TEXT, "pin");
+    Click(dialog, IDC_FIND_NEXT);
+    EXPECT_EQ(m_view.marked, target);
+  });
+  EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
 TEST_F(FindReplaceDialogTest, ReplaceAllCountsEveryMatchInOneStepForwardsAndBackwards) {
   for (bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "backwards" : "forwards");
