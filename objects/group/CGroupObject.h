@@ -398,8 +398,11 @@ class CGroupObject : public CMapObject {
     CEdgeSet highY{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
     // The corners as a gathering of every member found them, as order
     // keys, until a change first needs the sets: a batch that moves most
-    // members gathers them all again, and its sets would go unread.
+    // members gathers them all again, and its sets would go unread. The
+    // changes the edges alone could settle meanwhile add their new corners
+    // here and their old ones to leaving, which the filling takes out.
     std::vector<std::uint64_t> waiting[4];
+    std::vector<std::uint64_t> leaving[4];
     bool filled = false;
   };
   static constexpr int EdgeSetMembers = 64;
@@ -407,8 +410,12 @@ class CGroupObject : public CMapObject {
   // in this many changed since it last gathered.
   static constexpr std::size_t WalkShareOfChanges = 8;
   // The edge sets, filled from the waiting corners first; null when the
-  // last gathering kept none.
+  // last gathering kept none, or when a leaving corner was not among the
+  // waiting ones (every member is then gathered next time).
   CBoundsEdges* FilledEdges();
+  // Keeps a change in the waiting corners of sets not yet filled.
+  static void LogWaitingChange(CBoundsEdges& edges, const CBoundsChange& change, bool hasNow, const CDoublePoint& low,
+                               const CDoublePoint& high);
   bool UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low, const CDoublePoint& high);
 
   std::vector<CBoundsChange> m_BoundsChanges;

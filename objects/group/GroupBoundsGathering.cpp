@@ -101,6 +101,19 @@ bool TiedZeros(const Set& set, double edge) {
   return set.count(0.0) != 0 && set.count(-0.0) != 0;
 }
 
+// Whether the edge is a zero that the waiting corners of one set, less the
+// leaving ones, hold with both signs.
+bool WaitingTiedZeros(const std::vector<std::uint64_t>& waiting, const std::vector<std::uint64_t>& leaving,
+                      double edge) {
+  if (edge != 0.0) return false;
+  const std::uint64_t plus = EdgeOrderKey(0.0);
+  const std::uint64_t minus = EdgeOrderKey(-0.0);
+  const auto held = [&](std::uint64_t key) {
+    return std::count(waiting.begin(), waiting.end(), key) > std::count(leaving.begin(), leaving.end(), key);
+  };
+  return held(plus) && held(minus);
+}
+
 }  // namespace
 
 void* CGroupObject::CEdgeNodePool::Take(std::size_t bytes) {
@@ -243,9 +256,30 @@ CGroupObject::CBoundsEdges* CGroupObject::FilledEdges() {
   CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
   try {
     for (int i = 0; i < 4; ++i) {
-      SortEdgeKeys(edges->waiting[i]);
-      for (const std::uint64_t key : edges->waiting[i]) sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
-      std::vector<std::uint64_t>().swap(edges->waiting[i]);
+      std::vector<std::uint64_t>& waiting = edges->waiting[i];
+      std::vector<std::uint64_t>& leaving = edges->leaving[i];
+      SortEdgeKeys(waiting);
+      SortEdgeKeys(leaving);
+      // Both in order: each leaving corner takes out one waiting corner
+      // of its value, as a change put through the sets finds and erases
+      // its old corner's node.
+      auto gone = leaving.cbegin();
+      for (const std::uint64_t key : waiting) {
+        if (gone != leaving.cend() && *gone < key) break;
+        if (gone != leaving.cend() && *gone == key) {
+          ++gone;
+          continue;
+        }
+        sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
+      }
+      // A corner left that the sets never held: a change put through them
+      // would have found no node, and the edges are unknown.
+      if (gone != leaving.cend()) {
+        GatherAllNextTime();
+        return nullptr;
+      }
+      std::vector<std::uint64_t>().swap(waiting);
+      std::vector<std::uint64_t>().swap(leaving);
     }
   } catch (...) {
     // Half filled, the sets know no edge.
@@ -264,13 +298,24 @@ bool CGroupObject::GatherNotedMembers() {
   // larger than the cache; the walk gives its own answer by definition.
   const auto members = static_cast<std::size_t>(m_Members.GetSize());
   if (m_pEdges != nullptr && m_BoundsChanges.size() * WalkShareOfChanges >= members) return false;
-  CBoundsEdges* const edgeSets = FilledEdges();
+  // Sets a walk left unfilled stay so while the edges alone settle each
+  // change (a member inside the box, or pushed outward): after an
+  // arrangement or an added topic, the few topics the next batches move
+  // then cost what they are, not a sorting of every member's corners. The
+  // changes wait with the corners, up to as many as the members.
+  CBoundsEdges* edgeSets = m_pEdges.get();
+  if (edgeSets != nullptr && !edgeSets->filled &&
+      (m_EdgeMemberLeft || edgeSets->leaving[0].size() + m_BoundsChanges.size() > members)) {
+    edgeSets = FilledEdges();
+    if (edgeSets == nullptr) return false;
+  }
   std::vector<CBoundsChange> changes;
   changes.swap(m_BoundsChanges);
   m_Gathering = true;
   CDoublePoint low = m_BoundsCorner1;
   CDoublePoint high = m_BoundsCorner2;
   bool exact = m_BoundsOrdered;
+  bool edgesSettle = true;
   std::vector<CMapObject*> again;
   try {
     for (const CBoundsChange& change : changes) {
@@ -294,8 +339,17 @@ bool CGroupObject::GatherNotedMembers() {
         exact = false;
         continue;
       }
-      if (edgeSets != nullptr) {
+      if (edgeSets != nullptr && edgeSets->filled) {
         exact = UpdateEdgeSets(change, hasNow, a, b);
+        continue;
+      }
+      if (edgeSets != nullptr) {
+        LogWaitingChange(*edgeSets, change, hasNow, a, b);
+        // Once the edges alone cannot tell, the sets will, with every change.
+        edgesSettle = edgesSettle && UpdateEdge(low.x, hadOld, change.corner1.x, hasNow, a.x, true) &&
+                      UpdateEdge(low.y, hadOld, change.corner1.y, hasNow, a.y, true) &&
+                      UpdateEdge(high.x, hadOld, change.corner2.x, hasNow, b.x, false) &&
+                      UpdateEdge(high.y, hadOld, change.corner2.y, hasNow, b.y, false);
         continue;
       }
       exact = UpdateEdge(low.x, hadOld, change.corner1.x, hasNow, a.x, true) &&
@@ -316,7 +370,18 @@ bool CGroupObject::GatherNotedMembers() {
     changes.clear();
     m_BoundsChanges.swap(changes);
   }
-  if (exact && edgeSets != nullptr) {
+  // An edge at zero held by zeros of both signs: as with the sets, only
+  // the walk can tell which the union keeps.
+  if (exact && edgeSets != nullptr && !edgeSets->filled && edgesSettle)
+    edgesSettle = !WaitingTiedZeros(edgeSets->waiting[0], edgeSets->leaving[0], low.x) &&
+                  !WaitingTiedZeros(edgeSets->waiting[1], edgeSets->leaving[1], low.y) &&
+                  !WaitingTiedZeros(edgeSets->waiting[2], edgeSets->leaving[2], high.x) &&
+                  !WaitingTiedZeros(edgeSets->waiting[3], edgeSets->leaving[3], high.y);
+  if (exact && edgeSets != nullptr && !edgeSets->filled && !edgesSettle) {
+    edgeSets = FilledEdges();
+    if (edgeSets == nullptr) return false;
+  }
+  if (exact && edgeSets != nullptr && edgeSets->filled) {
     m_EdgeMemberLeft = false;
     if (edgeSets->lowX.empty()) return false;
     low = CDoublePoint(*edgeSets->lowX.begin(), *edgeSets->lowY.begin());
@@ -330,6 +395,16 @@ bool CGroupObject::GatherNotedMembers() {
   for (CMapObject* member : again) NoteAgain(member);
   StoreGatheredBounds(low, high, true, true);
   return true;
+}
+
+void CGroupObject::LogWaitingChange(CBoundsEdges& edges, const CBoundsChange& change, bool hasNow,
+                                    const CDoublePoint& low, const CDoublePoint& high) {
+  const double old[] = {change.corner1.x, change.corner1.y, change.corner2.x, change.corner2.y};
+  const double now[] = {low.x, low.y, high.x, high.y};
+  for (int i = 0; i < 4; ++i) {
+    if (change.adds) edges.leaving[i].push_back(EdgeOrderKey(old[i]));
+    if (hasNow) edges.waiting[i].push_back(EdgeOrderKey(now[i]));
+  }
 }
 
 bool CGroupObject::UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low,
@@ -419,6 +494,7 @@ void CGroupObject::NoteMemberLeaving(CMapObject* member) {
     // not be filled are gone, and the next layout gathers every member.
     return;
   }
+  if (!m_BoundsGathered) return;
   if (edgeSets != nullptr) {
     // Its corners leave the sets; the edges are read from them next time.
     if (!UpdateEdgeSets({member, low, high, true}, false, low, high)) {

@@ -269,4 +269,80 @@ TEST(GroupBoundsGathering, ManyMembersGiveTheirEdgesWithoutAWalk) {
   }
 }
 
+// After a batch that moved every member, the corners wait unsorted; the
+// few changes of the batches after it settle on the edges alone until one
+// needs the sets, which must then hold every change made meanwhile.
+TEST(GroupBoundsGathering, ChangesAfterAWholeMoveReachTheSetsFilledLater) {
+  GatherPage p;
+  std::vector<TestBox*> boxes;
+  for (int i = 0; i < 300; ++i) {
+    const double x = (i * 7919) % 300 + 1.0;
+    const double y = (i * 104729) % 297 + 1.0;
+    boxes.push_back(p.AddBox(p.root, x, y, x + 10 + i % 13, y + 5 + i % 7));
+  }
+  auto* inner = p.Add(p.root, new CGroupObject);
+  p.AddBox(*inner, 40, 40, 50, 50);
+  ASSERT_EQ("", p.Layout());
+  const auto holder = [&](auto corner) {
+    TestBox* found = boxes.front();
+    for (TestBox* box : boxes)
+      if (corner(box) < corner(found)) found = box;
+    return found;
+  };
+  const auto leftmost = [&] { return holder([](TestBox* box) { return box->m_BoundsCorner1.x; }); };
+  const auto lowest = [&] { return holder([](TestBox* box) { return -box->m_BoundsCorner2.y; }); };
+  const auto move = [](TestBox* box, double dx, double dy) {
+    const CDoublePoint low = box->m_BoundsCorner1;
+    const CDoublePoint high = box->m_BoundsCorner2;
+    box->SetBoundsCorners({low.x + dx, low.y + dy}, {high.x + dx, high.y + dy});
+  };
+  const auto wholeMove = [&] {
+    for (TestBox* box : boxes) move(box, -1, 2);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+  } steps[] = {
+      {"every member moves", wholeMove},
+      {"a member moves inside", [&] { move(boxes[17], 3, -2); }},
+      {"the bottom edge is pushed out", [&] { move(lowest(), 0, 40); }},
+      {"another member moves inside", [&] { move(boxes[40], -4, 1); }},
+      {"a member comes", [&] { boxes.push_back(p.AddBox(p.root, 100, 100, 110, 110)); }},
+      {"the left edge's member moves inward", [&] { move(leftmost(), 30, 0); }},
+      {"every member moves again", wholeMove},
+      {"the bottom edge is pushed out again", [&] { move(lowest(), 0, 25); }},
+      {"a member goes into the inner group",
+       [&] {
+         TestBox* box = boxes[90];
+         GatherPage::Remove(p.root, box);
+         box->SetGroup(inner);
+         inner->InsertMember(0, box);
+         boxes.erase(boxes.begin() + 90);
+       }},
+      {"the bottom edge's member moves inward", [&] { move(lowest(), 0, -70); }},
+      {"every member moves to the left edge at zero",
+       [&] {
+         const double left = leftmost()->m_BoundsCorner1.x;
+         for (TestBox* box : boxes) move(box, -left, 0);
+       }},
+      {"a member inside moves while the edge is at zero", [&] { move(boxes[5], 1, 1); }},
+      {"a member comes with the left edge at minus zero", [&] { boxes.push_back(p.AddBox(p.root, -0.0, 9, 4, 12)); }},
+      {"a member inside moves beside the tie", [&] { move(boxes[6], 1, 1); }},
+      {"every member moves once more", wholeMove},
+      // More changes, one batch each, than there are members.
+      {"members move inside, one at a time",
+       [&] {
+         for (int i = 0; i < 320; ++i) {
+           move(boxes[static_cast<std::size_t>(i * 7) % boxes.size()], i % 2 == 0 ? 0.5 : -0.5, 0.25);
+           ASSERT_EQ("", p.Layout()) << "move " << i;
+         }
+       }},
+      {"the left edge's member moves inward last", [&] { move(leftmost(), 50, 0); }},
+  };
+  for (const auto& step : steps) {
+    step.edit();
+    EXPECT_EQ("", p.Layout()) << step.name;
+  }
+}
+
 }  // namespace
