@@ -3,6 +3,7 @@
 // inserting and removing the rows of the four sections with their undo.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <span>
@@ -69,12 +70,15 @@ bool HoldsWrittenFormula(const CCell& cell) {
 
 // Whether text is the pieces one after another.
 bool TextIs(const CString& text, std::span<const std::string_view> pieces) {
-  std::string_view rest = text.View();
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) length += piece.size();
+  if (length != text.View().size()) return false;
+  const char* at = text.View().data();
   for (const std::string_view piece : pieces) {
-    if (rest.substr(0, piece.size()) != piece) return false;
-    rest.remove_prefix(piece.size());
+    if (!piece.empty() && std::memcmp(at, piece.data(), piece.size()) != 0) return false;
+    at += piece.size();
   }
-  return rest.empty();
+  return true;
 }
 bool TextIs(const CString& text, std::initializer_list<std::string_view> pieces) {
   return TextIs(text, std::span<const std::string_view>(pieces.begin(), pieces.size()));
@@ -162,17 +166,18 @@ bool CMapObject::ControlPointMoveChanges(const CDoublePoint& page, int index) {
   if (!HoldsWrittenFormula(second->X) || !HoldsWrittenFormula(second->Y)) return true;
   // The move sets the place and then gives it the value of its formulas:
   // the same texts leave the same values. A layout asks this of every
-  // topic, so each offset is formatted once and the stored texts are read
-  // against the pieces PlaceFormulaX and PlaceFormulaY put together.
+  // topic, so each offset is written once, on the stack, and the stored
+  // texts are read against the pieces PlaceFormulaX and PlaceFormulaY put
+  // together.
   const CDoublePoint local = LocalOf(this, page);
-  const CString dy = FormatNumber("", local.y - first->Y.GetValue());
+  const CrtFixedText dy(local.y - first->Y.GetValue());
   if (!TextIs(second->Y.GetFormula(), {"Controls.Y1+", dy.View()})) return true;
   const double startX = first->X.GetValue();
   const CMapObject* parent = m_pParent;
   if (!(parent->IsBranchTopic() && parent->GetControlRowCount() >= 2))
-    return !TextIs(second->X.GetFormula(), {"Controls.X1+", FormatNumber("", local.x - startX).View()});
+    return !TextIs(second->X.GetFormula(), {"Controls.X1+", CrtFixedText(local.x - startX).View()});
   const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
-  const CString d = FormatNumber("", parentRun >= 0 ? local.x - startX : startX - local.x);
+  const CrtFixedText d(parentRun >= 0 ? local.x - startX : startX - local.x);
   char digits[16];
   const auto written = std::to_chars(digits, digits + sizeof digits, parent->GetObjectId());
   const std::string_view id(digits, static_cast<size_t>(written.ptr - digits));

@@ -489,25 +489,52 @@ std::string CrtFormatV(const char* format, va_list list) {
 
 namespace {
 
-// Writes value when value * 10^precision is exactly a whole number below
-// 2^53, as the places a layout computes mostly are (sums of halves,
-// quarters and sixteenths of a spacing). Such a value has at most sixteen
-// significant digits, all of them shown: the seventeen digits it starts
-// from and their rounding change none of them, and the digits are those of
-// the whole number. False, writing nothing, for any other value.
-bool AppendExactFixed(std::string& out, double value, int precision) {
+// Room for what WriteNearestFixed writes: a sign, up to sixteen digits, the
+// point and up to fifteen leading zeros.
+constexpr std::size_t kNearestFixedRoom = 40;
+
+constexpr auto kDoublePowersOfTen = [] {
+  std::array<double, 16> powers{};
+  double power = 1.0;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10.0;
+  }
+  return powers;
+}();
+
+// Writes value's fixed text backwards from end, when the whole number of
+// units of the last place it rounds to is certain without its 17 digits,
+// and answers where the text starts; null, writing nothing, for any other
+// value. Certain are:
+//  - a value whose value * 10^precision is exactly a whole number below
+//    2^53, as the places a layout computes mostly are (sums of halves,
+//    quarters and sixteenths of a spacing). Such a value has at most
+//    sixteen significant digits, all of them shown: the seventeen digits it
+//    starts from and their rounding change none of them.
+//  - a value of 1 to 2^40 units more than a thousandth of a unit from a
+//    tie. Its 17 digits lie within 6e-5 units of it and the product below
+//    within 2^-13 units, so both round to the same whole number.
+char* WriteNearestFixed(char* end, double value, int precision) {
   constexpr int kMostPlaces = 15;
-  if (precision > kMostPlaces || !std::isfinite(value)) return false;
-  const double scale = static_cast<double>(kPowersOfTen[static_cast<std::size_t>(precision)]);
+  if (precision > kMostPlaces || !std::isfinite(value)) return nullptr;
+  const double scale = kDoublePowersOfTen[static_cast<std::size_t>(precision)];
   const double scaled = value * scale;
-  // The product is exact only when its rounding error is zero.
-  if (std::fma(value, scale, -scaled) != 0.0) return false;
   const double magnitude = std::fabs(scaled);
-  if (!(magnitude <= 9007199254740992.0) || magnitude != std::trunc(magnitude)) return false;
-  std::uint64_t whole = static_cast<std::uint64_t>(magnitude);
-  // Sign, up to sixteen digits, the point and up to fifteen leading zeros.
-  char text[40];
-  char* end = text + sizeof text;
+  std::uint64_t whole = 0;
+  // The product is exact only when its rounding error is zero.
+  if (std::fma(value, scale, -scaled) == 0.0 && magnitude <= 9007199254740992.0 &&
+      magnitude == std::trunc(magnitude)) {
+    whole = static_cast<std::uint64_t>(magnitude);
+  } else if (magnitude >= 1.0 && magnitude < 1099511627776.0) {
+    constexpr double kTieMargin = 1e-3;
+    whole = static_cast<std::uint64_t>(magnitude);
+    const double fraction = magnitude - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) < kTieMargin) return nullptr;
+    if (fraction > 0.5) ++whole;
+  } else {
+    return nullptr;
+  }
   char* p = end;
   for (int place = 0; place < precision; ++place) {
     *--p = static_cast<char>('0' + whole % 10);
@@ -519,15 +546,18 @@ bool AppendExactFixed(std::string& out, double value, int precision) {
     whole /= 10;
   } while (whole != 0);
   if (std::signbit(value)) *--p = '-';
-  out.append(p, end);
-  return true;
+  return p;
 }
 
 }  // namespace
 
 void CrtAppendFixed(std::string& out, double value, int precision) {
   if (precision < 0) precision = 6;
-  if (AppendExactFixed(out, value, precision)) return;
+  char nearest[kNearestFixedRoom];
+  if (const char* start = WriteNearestFixed(nearest + sizeof nearest, value, precision)) {
+    out.append(start, static_cast<std::size_t>(nearest + sizeof nearest - start));
+    return;
+  }
   Decimal decimal;
   if (std::isfinite(value)) {
     decimal = SeventeenDigits(std::fabs(value));
@@ -549,6 +579,17 @@ void CrtAppendFixed(std::string& out, double value, int precision) {
   if (precision > 0) *p++ = '.';
   for (int place = -1; place >= -precision; --place) *p++ = decimal.At(place);
   out.append(text, p);
+}
+
+CrtFixedText::CrtFixedText(double value, int precision) {
+  static_assert(sizeof m_Short == kNearestFixedRoom);
+  if (precision < 0) precision = 6;
+  if (const char* start = WriteNearestFixed(m_Short + sizeof m_Short, value, precision)) {
+    m_View = std::string_view(start, static_cast<std::size_t>(m_Short + sizeof m_Short - start));
+    return;
+  }
+  CrtAppendFixed(m_Long, value, precision);
+  m_View = m_Long;
 }
 
 std::string CrtFormat(const char* format, ...) {

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 #include "platform/base/WinTypes.h"
 
@@ -37,6 +38,23 @@ std::string CrtFormat(const char* format, ...) __attribute__((format(printf, 1, 
 // numbers into formulas for thousands of topics at a time. A negative
 // precision is 6, as "%f" has it.
 void CrtAppendFixed(std::string& out, double value, int precision = 6);
+
+// What CrtAppendFixed writes of a value, held without an allocation for the
+// values layouts write: a layout reads the offsets stored in every topic's
+// formulas against it. The view lives as long as the object.
+class CrtFixedText {
+ public:
+  explicit CrtFixedText(double value, int precision = 6);
+  CrtFixedText(const CrtFixedText&) = delete;
+  CrtFixedText& operator=(const CrtFixedText&) = delete;
+
+  std::string_view View() const { return m_View; }
+
+ private:
+  char m_Short[40];
+  std::string m_Long;
+  std::string_view m_View;
+};
 
 // Decimal text to double: leading whitespace, an optional sign, digits with
 // an optional '.', and an optional exponent ('e' without digits is left

@@ -205,6 +205,47 @@ TEST_F(ControlRowsTopics, SecondPointFollowsTheFirstOnTheParentsSide) {
   page.root.m_Members.clear();
 }
 
+// A layout moves a topic only where the move would write other texts than
+// the stored ones: places whose offsets round to the same six decimals
+// change nothing, while another digit or the same value written otherwise
+// in the stored text does.
+TEST_F(ControlRowsTopics, AMoveChangesSomethingWhereItWouldWriteOtherTexts) {
+  struct Case {
+    int parentType;
+    const char* xStoredOtherwise;  // the same place, written another way
+  } cases[] = {
+      {3, "_IF(ObjID2.Controls.X2>=ObjID2.Controls.X1;Controls.X1+150.765432;Controls.X1-150.7654320)"},
+      {1, "Controls.X1+150.7654320"},
+  };
+  const CDoublePoint place(450.7654321, 160.123456789);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parentType);
+    page.root.m_Members.clear();
+    Build(c.parentType, 50);
+    child->MoveControlHandle(place, 1, 0);
+    Recalculate();
+    ASSERT_EQ(CString("Controls.Y1+60.123457"), second().Y.GetFormula());
+    EXPECT_FALSE(child->ControlPointMoveChanges(place, 1));
+    EXPECT_FALSE(child->ControlPointMoveChanges(CDoublePoint(place.x + 4e-8, place.y + 4e-7), 1));
+    EXPECT_TRUE(child->ControlPointMoveChanges(CDoublePoint(place.x, place.y + 1e-6), 1));
+    EXPECT_TRUE(child->ControlPointMoveChanges(CDoublePoint(place.x - 1e-6, place.y), 1));
+    for (CCell* cell : {&second().X, &second().Y}) {
+      const CString written = cell->GetFormula();
+      cell->SetFormula(cell == &second().X ? CString(c.xStoredOtherwise) : CString("Controls.Y1+60.1234570"));
+      ASSERT_TRUE(cell->CompileFormula(child));
+      cell->ForceEvaluate();
+      EXPECT_TRUE(child->ControlPointMoveChanges(place, 1)) << cell->GetFormula().View();
+      cell->SetFormula(written);
+      ASSERT_TRUE(cell->CompileFormula(child));
+      cell->ForceEvaluate();
+      EXPECT_FALSE(child->ControlPointMoveChanges(place, 1));
+    }
+    delete child;
+    delete parent;
+  }
+  page.root.m_Members.clear();
+}
+
 TEST_F(ControlRowsTopics, TheBranchMirrorsWhenTheParentChangesSide) {
   Build(3, 50);
   child->MoveControlHandle(CDoublePoint(300, 100), 0, 0);

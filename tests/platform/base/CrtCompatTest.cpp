@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 #include <limits>
@@ -145,6 +146,42 @@ TEST(CrtAppendFixed, ExactPlacesWriteWhatPercentFWrites) {
       ASSERT_EQ(written, CrtFormat("%.*f", precision, value)) << "value " << value << ", precision " << precision;
     }
   }
+}
+
+// Values that are not exact in their decimals are written from the whole
+// number of units they lie nearest to, away from a tie and below 2^40
+// units; at a tie, within a thousandth of a unit of one, past 2^40 units
+// and below one unit they take the long way. The held text is the same.
+TEST(CrtAppendFixed, NearestPlacesWriteWhatPercentFWrites) {
+  std::vector<double> values = {1099511627775.4, 1099511627775.6, 1099511627776.3, 1099511627777.7, 0.4, 0.6, -0.7,
+                                1.0 - 1e-12, 0.1 + 0.2, 72.0 * 0.45, 12.3450005, 2.0 / 3.0, -1e6 / 7.0,
+                                // Past 2^40 units their 17 digits may round the other way.
+                                761046653499852.2, 6483675407942.73};
+  unsigned state = 91;
+  const auto draw = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    const double units = static_cast<double>(draw() % 4000000) - 2000000.0;
+    for (const double offset : {0.5, 0.5 + 0.0011, 0.5 - 0.0011, 0.5 + 0.0009, 0.5 - 0.0009, 0.3})
+      values.push_back((units + offset) * 1e-6);
+    values.push_back(std::nextafter((units + 0.5) * 1e-6, HUGE_VAL));
+    values.push_back(std::nextafter((units + 0.5) * 1e-6, -HUGE_VAL));
+    values.push_back(units * static_cast<double>(draw()) * 1e-9 / 7.0);
+  }
+  for (const double value : values) {
+    for (const int precision : {-1, 0, 1, 2, 3, 6, 9, 15, 16}) {
+      const std::string expected = CrtFormat("%.*f", precision, value);
+      std::string written;
+      CrtAppendFixed(written, value, precision);
+      ASSERT_EQ(written, expected) << "value " << value << ", precision " << precision;
+      ASSERT_EQ(CrtFixedText(value, precision).View(), expected) << "value " << value << ", precision " << precision;
+    }
+  }
+  const double odd[] = {0.0, -0.0, 2.5, 1e300, -5e-324, HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN()};
+  for (const double value : odd)
+    EXPECT_EQ(CrtFixedText(value).View(), CrtFormat("%f", value)) << "value " << value;
 }
 
 // The 17 significant digits every floating-point conversion starts from
