@@ -388,6 +388,7 @@ class CReferenceRegistry {
   struct QueueFrame {
     CReferenceNode* node;
     CReferenceNode::ReaderMap::const_iterator next;
+    CReferenceNode::ReaderMap::const_iterator end;
   };
   std::vector<QueueFrame> m_QueueStack;
   // The walk of Resolve: each cell waiting for its inputs, with the range
