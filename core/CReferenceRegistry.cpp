@@ -824,8 +824,19 @@ void CReferenceRegistry::PassOnValueChange(CReferenceNode* node) {
     if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
 }
 
-void CReferenceRegistry::Resolve(CCell* cell) {
+inline void CReferenceRegistry::Resolve(CCell* cell) {
+  // Most cells a recalculation passes were worked out already through
+  // another cell they read, or were told of a new input: neither needs a
+  // look at what the cell reads.
   if (cell->HasState(CellEvaluated)) return;
+  if (cell->HasInputChangeNote()) {
+    cell->ForceEvaluate();
+    return;
+  }
+  ResolveInputs(cell);
+}
+
+void CReferenceRegistry::ResolveInputs(CCell* cell) {
   // Without recursion: chains of formulas run thousands of cells deep. A
   // cell counts as evaluated from the moment it is entered, as it does
   // while its formula runs, so that a cycle reads the value it has.
