@@ -1062,6 +1062,9 @@ void CReferenceRegistry::AddChangedObject(CMapObject* object) {
   if (object == nullptr) return;
   // Told each time: a watcher may have looked at the object again since.
   if (g_pChangeWatcher != nullptr) g_pChangeWatcher->ObjectMayChange(object);
+  // The recalculation mostly reports the cells of one object after each
+  // other: the last listed is in the set, as every object of the list is.
+  if (!m_ChangedObjects.empty() && m_ChangedObjects.back() == object) return;
   if (!m_ChangedSet.Insert(object)) return;
   m_ChangedObjects.push_back(object);
 }
