@@ -737,11 +737,15 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   };
   auto walk = [&](CReferenceNode* node) {
     const CReferenceNode::ReaderMap& dependents = node->m_Dependents;
-    stack.push_back({node, dependents.begin()});
+    // Nothing the walk does changes a reader list: the bounds are taken
+    // once, which closes up the list's marks once.
+    const auto begin = dependents.begin();
+    const auto end = dependents.end();
+    stack.push_back({node, begin, end});
     // The first ones at once: their misses overlap, where the loop would
     // take them one after another.
-    const std::ptrdiff_t size = dependents.end() - dependents.begin();
-    for (std::ptrdiff_t i = 0; i < std::min(size, kAhead); ++i) readAhead(dependents, dependents.begin() + i);
+    const std::ptrdiff_t size = end - begin;
+    for (std::ptrdiff_t i = 0; i < std::min(size, kAhead); ++i) readAhead(dependents, begin + i);
   };
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
@@ -756,12 +760,12 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     enter(start);
   while (!stack.empty()) {
     QueueFrame& frame = stack.back();
-    const CReferenceNode::ReaderMap& dependents = frame.node->m_Dependents;
-    if (frame.next == dependents.end()) {
+    if (frame.next == frame.end) {
       stack.pop_back();
       continue;
     }
-    const std::ptrdiff_t left = dependents.end() - frame.next;
+    const CReferenceNode::ReaderMap& dependents = frame.node->m_Dependents;
+    const std::ptrdiff_t left = frame.end - frame.next;
     if (left > kAhead) readAhead(dependents, frame.next + kAhead);
     if (left > kListAhead) readAheadList(dependents, frame.next + kListAhead);
     const auto at = frame.next++;
@@ -820,8 +824,19 @@ void CReferenceRegistry::PassOnValueChange(CReferenceNode* node) {
     if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
 }
 
-void CReferenceRegistry::Resolve(CCell* cell) {
+inline void CReferenceRegistry::Resolve(CCell* cell) {
+  // Most cells a recalculation passes were worked out already through
+  // another cell they read, or were told of a new input: neither needs a
+  // look at what the cell reads.
   if (cell->HasState(CellEvaluated)) return;
+  if (cell->HasInputChangeNote()) {
+    cell->ForceEvaluate();
+    return;
+  }
+  ResolveInputs(cell);
+}
+
+void CReferenceRegistry::ResolveInputs(CCell* cell) {
   // Without recursion: chains of formulas run thousands of cells deep. A
   // cell counts as evaluated from the moment it is entered, as it does
   // while its formula runs, so that a cycle reads the value it has.
@@ -926,8 +941,9 @@ void CReferenceRegistry::ReadAheadQueue() const {
   for (int stage = 0; stage < kResolveStages; ++stage) {
     const CReferenceNode* node = at(kListAhead - 1 - static_cast<std::size_t>(stage));
     if (node == nullptr) continue;
-    const std::size_t count = std::min(node->m_Dependents.size(), kFirstDependents);
-    for (std::size_t i = 0; i < count; ++i) ReadAheadResolve(node->m_Dependents.begin()[i].first, stage);
+    const auto first = node->m_Dependents.begin();
+    const std::size_t count = std::min(static_cast<std::size_t>(node->m_Dependents.end() - first), kFirstDependents);
+    for (std::size_t i = 0; i < count; ++i) ReadAheadResolve(first[i].first, stage);
   }
 }
 
@@ -1046,6 +1062,9 @@ void CReferenceRegistry::AddChangedObject(CMapObject* object) {
   if (object == nullptr) return;
   // Told each time: a watcher may have looked at the object again since.
   if (g_pChangeWatcher != nullptr) g_pChangeWatcher->ObjectMayChange(object);
+  // The recalculation mostly reports the cells of one object after each
+  // other: the last listed is in the set, as every object of the list is.
+  if (!m_ChangedObjects.empty() && m_ChangedObjects.back() == object) return;
   if (!m_ChangedSet.Insert(object)) return;
   m_ChangedObjects.push_back(object);
 }

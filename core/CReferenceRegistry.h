@@ -228,6 +228,9 @@ class CReferenceRegistry {
   // reads took a new value (or it was itself reported); a cell whose
   // inputs all kept their values keeps its own, unevaluated.
   void Resolve(CCell* cell);
+  // Resolve for a cell waiting for evaluation that was told of no new
+  // input: it looks at what the cell reads.
+  void ResolveInputs(CCell* cell);
   // Brings what Resolve reads of a cell into the cache ahead of it: each
   // stage follows a pointer that the stage before it brought in, so a walk
   // runs the stages at falling distances ahead of the cell it works on.
@@ -388,6 +391,7 @@ class CReferenceRegistry {
   struct QueueFrame {
     CReferenceNode* node;
     CReferenceNode::ReaderMap::const_iterator next;
+    CReferenceNode::ReaderMap::const_iterator end;
   };
   std::vector<QueueFrame> m_QueueStack;
   // The walk of Resolve: each cell waiting for its inputs, with the range

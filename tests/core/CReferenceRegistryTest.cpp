@@ -464,6 +464,38 @@ TEST_F(ReferenceRegistryTest, CellNobodyReadsOnlyNotifiesItsObject) {
   EXPECT_TRUE(shape->changedCells.empty());
 }
 
+// An object reported again right after another one is listed once; one
+// that left the page since it was reported last is listed anew, before a
+// drain and within one.
+TEST_F(ReferenceRegistryTest, ObjectsReportedAgainAreListedOnceUnlessTheyLeftSince) {
+  CountingShape* other = setup.root.Add<CountingShape>(2);
+  setup.page.highestId = 2;
+  using Objects = std::vector<CMapObject*>;
+  Registry().BeginBatch();
+  Registry().AddChangedObject(shape);
+  Registry().AddChangedObject(shape);
+  Registry().AddChangedObject(other);
+  Registry().AddChangedObject(shape);
+  EXPECT_EQ((Objects{shape, other}), Registry().GetChangedObjects());
+  Registry().ForgetObject(other);
+  EXPECT_EQ((Objects{shape}), Registry().GetChangedObjects());
+  Registry().AddChangedObject(shape);
+  Registry().AddChangedObject(other);
+  EXPECT_EQ((Objects{shape, other}), Registry().GetChangedObjects());
+
+  // In a drain the place of the object that left stays, blank.
+  shape->onFollow = [&] {
+    Registry().ForgetObject(other);
+    Registry().AddChangedObject(other);
+    Registry().AddChangedObject(other);
+    EXPECT_EQ((Objects{shape, nullptr, other}), Registry().GetChangedObjects());
+  };
+  Registry().Drain();
+  EXPECT_EQ(1, shape->follows);
+  EXPECT_EQ(1, other->follows);
+  EXPECT_TRUE(Registry().GetChangedObjects().empty());
+}
+
 TEST_F(ReferenceRegistryTest, NotificationsThatReportNewCellsAreDrainedInTheSamePass) {
   CountingShape* other = setup.root.Add<CountingShape>(2);
   setup.page.highestId = 2;
