@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -189,8 +190,26 @@ struct LastDc {
 };
 thread_local LastDc t_lastDc;
 
+// The table is reached by every creation, selection and deletion of a
+// drawing object, nearly always from the UI thread alone and for a few
+// dozen instructions at a time: a lock that takes one exchange when it is
+// free costs a fraction of a mutex's, and one found taken yields to its
+// holder rather than spin.
+class TableLock {
+ public:
+  void lock() {
+    while (m_held.exchange(true, std::memory_order_acquire)) {
+      while (m_held.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { m_held.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> m_held{false};
+};
+
 struct Table {
-  std::mutex mutex;
+  TableLock mutex;
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::array<HGDIOBJ, STOCK_LAST + 2> stock{};
