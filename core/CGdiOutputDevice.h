@@ -2,6 +2,8 @@
 // drawing layer, with clamped coordinates and self-drawn dashed lines.
 #pragma once
 
+#include <typeinfo>
+
 #include "core/COutputDevice.h"
 
 class CDC;
@@ -137,3 +139,17 @@ class CGdiOutputDevice : public COutputDevice {
   double DashLength(int index) const;
   bool DashesAdvance() const;
 };
+
+// What dynamic_cast<CGdiOutputDevice*> answers. Every object of a page asks
+// it of the device a paint draws on, which is of this very class: that one
+// is told by the identity of its type record alone, and only other classes
+// take the cast.
+inline CGdiOutputDevice* AsGdiOutputDevice(COutputDevice* device) {
+  if (device == nullptr) return nullptr;
+  if (&typeid(*device) == &typeid(CGdiOutputDevice)) return static_cast<CGdiOutputDevice*>(device);
+  return dynamic_cast<CGdiOutputDevice*>(device);
+}
+
+inline const CGdiOutputDevice* AsGdiOutputDevice(const COutputDevice* device) {
+  return AsGdiOutputDevice(const_cast<COutputDevice*>(device));
+}

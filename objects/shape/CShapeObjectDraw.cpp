@@ -151,7 +151,7 @@ BOOL CShapeObject::IsVisibleInView() {
   if (!CMapObject::IsVisibleInView()) return FALSE;
   COutputDevice* device = m_pPageContext->GetOutputDevice();
   if (device == nullptr) return FALSE;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   try {
     // Declared before the scope so that the scope puts the old pen back
     // before this one is deleted.
@@ -183,7 +183,7 @@ BOOL CShapeObject::IsVisibleInView() {
 void CShapeObject::DrawShadow() {
   if (m_pPageContext == nullptr || m_pPageContext->GetOutputDevice() == nullptr) return;
   COutputDevice* device = m_pPageContext->GetOutputDevice();
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   const CDrawing* drawing = m_pPageContext->GetDrawing();
   CPen pen;
   DeviceStateScope scope(device, gdi);
@@ -210,7 +210,7 @@ void CShapeObject::FillSections(int foreIndex, int backIndex, int fillCode) {
   bool any = false;
   for (int s = 0; s < m_Sections.GetSize() && !any; ++s) any = IsFilledAndVisible(m_Sections[s]);
   if (!any) return;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   if (gdi != nullptr) gdi->m_LineStyle = 1;
   const int kind = OutputKind(gdi);
   const COLORREF fore = PaletteColour(m_pPageContext, foreIndex);
@@ -371,7 +371,7 @@ RECT CShapeObject::GetFilledDeviceBounds() {
 void CShapeObject::DrawOutline(const COLORREF* colour, int includeFilledSections) {
   if (m_LinePattern == 0 || m_pPageContext == nullptr) return;
   DrawLineEnds(colour);
-  if (auto* gdi = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice())) gdi->m_LineStyle = m_LinePattern;
+  if (auto* gdi = AsGdiOutputDevice(m_pPageContext->GetOutputDevice())) gdi->m_LineStyle = m_LinePattern;
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];
     if (section->Visible.GetValue() == 0) continue;

@@ -137,7 +137,7 @@ Resolution ResolutionOf(const CTextBlock& block) {
 }
 
 CDC* MeasuringDC(COutputDevice* device) {
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   CDC* dc = gdi != nullptr ? gdi->GetDC() : nullptr;
   if (dc == nullptr || dc->GetSafeHdc() == nullptr) return nullptr;
   if (dc->GetDeviceCaps(LOGPIXELSX) <= 0 || dc->GetDeviceCaps(LOGPIXELSY) <= 0) return nullptr;
@@ -146,12 +146,12 @@ CDC* MeasuringDC(COutputDevice* device) {
 
 TEXTMETRIC MetricsOf(COutputDevice* device) {
   TEXTMETRIC metrics{};
-  if (auto* gdi = dynamic_cast<CGdiOutputDevice*>(device)) gdi->GetTextMetrics(&metrics);
+  if (auto* gdi = AsGdiOutputDevice(device)) gdi->GetTextMetrics(&metrics);
   return metrics;
 }
 
 CSize ExtentOf(COutputDevice* device, const CString& text, int start, int count) {
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   if (gdi == nullptr || count <= 0) return CSize(0, 0);
   return gdi->GetTextExtent(text.Mid(start, count));
 }
