@@ -77,6 +77,12 @@ class CGdiOutputDevice : public COutputDevice {
   int FillRect(const RECT* rect, CBrush* brush);
   // Capabilities and metrics of the attribute DC; 0 and FALSE without a DC.
   int GetDeviceCaps(int index) const;
+  // Whether the device draws the screen's pixels (a window or its back
+  // buffer): its own DC rasterizes for the display and no printing, export
+  // or metafile mark is set. What such a device draws keeps no record of
+  // the pens and fonts it was drawn with, so they may be made once and used
+  // again.
+  bool DrawsOnDisplay() const;
   int DrawText(const CString& text, RECT* rect, UINT format);
   BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
   // Measured on the attribute DC, where metrics come from; virtual so that
