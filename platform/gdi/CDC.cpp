@@ -13,8 +13,6 @@ IMPLEMENT_DYNCREATE(CDC, CObject)
 
 namespace cdc {
 
-GdiDc* Dc(HDC handle) { return gdi::LiveDc(handle); }
-
 void Trace(GdiDc& dc, const std::string& line) {
   if (dc.Recording()) dc.Backend().Record(line);
 }

@@ -164,6 +164,12 @@ void GdiBitmap::StoreToDibBits() {
 }
 
 namespace gdi {
+
+// How many DCs have left the table so far, and the last DC each thread
+// found (plain data, so reaching it costs no initialisation check).
+std::atomic<std::uint64_t> g_dcRemovals{0};
+constinit thread_local LastDcFound t_lastDc;
+
 namespace {
 
 // A handle packs slot index + 1 (24 bits), the object type (8 bits) and the
@@ -179,16 +185,6 @@ struct Slot {
   std::shared_ptr<GdiDc> dc;
   CGdiObject* owner = nullptr;
 };
-
-// How many DCs have left the table so far, and the last DC each thread
-// found (plain data, so reaching it costs no initialisation check).
-std::atomic<std::uint64_t> g_dcRemovals{0};
-struct LastDc {
-  HDC handle = nullptr;
-  GdiDc* dc = nullptr;
-  std::uint64_t removals = 0;
-};
-thread_local LastDc t_lastDc;
 
 // The table is reached by every creation, selection and deletion of a
 // drawing object, nearly always from the UI thread alone and for a few
@@ -358,12 +354,7 @@ std::shared_ptr<GdiDc> FindDc(HDC handle) {
 }
 
 GdiDc* LiveDc(HDC handle) {
-  // Drawing asks for one DC call after call, and the table's lock and
-  // search cost more than many a call's own work: each thread keeps the
-  // last DC it found. A handle names one DC for good (slots renew their
-  // generation), and every DC taken out of the table counts one more
-  // removal, so the kept one is the answer while no DC has gone since it
-  // was found. The check reads one counter and writes nothing shared.
+  // See LastDcFound.
   const std::uint64_t removals = g_dcRemovals.load(std::memory_order_acquire);
   if (handle != nullptr && handle == t_lastDc.handle && removals == t_lastDc.removals) return t_lastDc.dc;
   Table& table = TheTable();
