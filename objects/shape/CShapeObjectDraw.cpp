@@ -80,7 +80,9 @@ CPen* OutlinePen(CPen& own, const CGdiOutputDevice* gdi, int pattern, int width,
   const bool solid = pattern != 0;
   for (std::size_t age = 1; age <= kKept; ++age) {
     const Kept& entry = kept[(oldest + kKept - age) % kKept];
-    if (entry.pen != nullptr && entry.solid == solid && entry.width == width && entry.colour == colour) return entry.pen;
+    if (entry.pen != nullptr && entry.solid == solid && entry.width == width && entry.colour == colour) {
+      return entry.pen;
+    }
   }
   auto pen = std::make_unique<CPen>();
   MakeOutlinePen(*pen, pattern, width, colour);

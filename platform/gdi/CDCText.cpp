@@ -397,7 +397,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
       const double stretch =
           std::max({1.0, std::fabs(turn.m11) + std::fabs(turn.m21), std::fabs(turn.m12) + std::fabs(turn.m22)});
-      const double reach = stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
+      const double reach =
+          stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
       int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
       int right = ClampDeviceInt(deviceX + reach), bottom = ClampDeviceInt(deviceY + reach);
       if (!turned && angle == 0) {
