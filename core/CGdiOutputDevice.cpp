@@ -333,6 +333,10 @@ int CGdiOutputDevice::GetDeviceCaps(int index) const {
   return m_pDC->GetDeviceCaps(index);
 }
 
+bool CGdiOutputDevice::DrawsOnDisplay() const {
+  return m_PrintingMark == 1 && GetDC() != nullptr && ::GetDeviceCaps(m_pDC->m_hDC, TECHNOLOGY) == DT_RASDISPLAY;
+}
+
 int CGdiOutputDevice::DrawText(const CString& text, RECT* rect, UINT format) {
   return m_pDC->DrawText(text, rect, format);
 }

@@ -2,6 +2,8 @@
 // drawing layer, with clamped coordinates and self-drawn dashed lines.
 #pragma once
 
+#include <typeinfo>
+
 #include "core/COutputDevice.h"
 
 class CDC;
@@ -75,6 +77,12 @@ class CGdiOutputDevice : public COutputDevice {
   int FillRect(const RECT* rect, CBrush* brush);
   // Capabilities and metrics of the attribute DC; 0 and FALSE without a DC.
   int GetDeviceCaps(int index) const;
+  // Whether the device draws the screen's pixels (a window or its back
+  // buffer): its own DC rasterizes for the display and no printing, export
+  // or metafile mark is set. What such a device draws keeps no record of
+  // the pens and fonts it was drawn with, so they may be made once and used
+  // again.
+  bool DrawsOnDisplay() const;
   int DrawText(const CString& text, RECT* rect, UINT format);
   BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
   // Measured on the attribute DC, where metrics come from; virtual so that
@@ -137,3 +145,17 @@ class CGdiOutputDevice : public COutputDevice {
   double DashLength(int index) const;
   bool DashesAdvance() const;
 };
+
+// What dynamic_cast<CGdiOutputDevice*> answers. Every object of a page asks
+// it of the device a paint draws on, which is of this very class: that one
+// is told by the identity of its type record alone, and only other classes
+// take the cast.
+inline CGdiOutputDevice* AsGdiOutputDevice(COutputDevice* device) {
+  if (device == nullptr) return nullptr;
+  if (&typeid(*device) == &typeid(CGdiOutputDevice)) return static_cast<CGdiOutputDevice*>(device);
+  return dynamic_cast<CGdiOutputDevice*>(device);
+}
+
+inline const CGdiOutputDevice* AsGdiOutputDevice(const COutputDevice* device) {
+  return AsGdiOutputDevice(const_cast<COutputDevice*>(device));
+}

@@ -163,7 +163,7 @@ void CircleOf(const CLineEndRecord& record, const LineEndShape& shape, double sc
 
 int PenWidthFor(const CLineEndRecord& record, CPageContext* context, double drawingScale) {
   double width;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
+  auto* gdi = AsGdiOutputDevice(context->GetOutputDevice());
   if (record.m_LineWeight == 0 && gdi != nullptr && gdi->m_PrintingMark == 2)
     width = std::ceil(context->GetPixelsPerTenthMmX());
   else
@@ -196,7 +196,7 @@ void CLineEndRecord::Draw(COutputDevice* device) {
     if (!IsFinitePoint(centre) || !std::isfinite(radius)) return;
   }
 
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   if (gdi != nullptr && gdi->GetDC() == nullptr) return;
   const int savedLineStyle = gdi != nullptr ? gdi->m_LineStyle : 1;
   if (gdi != nullptr) gdi->m_LineStyle = 1;

@@ -101,7 +101,7 @@ BOOL CConnectorObject::IsVisibleInView() {
   if (m_Smart == 0) return CShapeObject::IsVisibleInView();
   COutputDevice* device = m_pPageContext != nullptr ? m_pPageContext->GetOutputDevice() : nullptr;
   if (device == nullptr) return FALSE;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   try {
     // Declared before the scope so that the scope puts the old pen back
     // before this one is deleted.
@@ -144,7 +144,7 @@ void CConnectorObject::DrawDragFeedback(int kind) {
   }
   COutputDevice* device = m_pPageContext != nullptr ? m_pPageContext->GetOutputDevice() : nullptr;
   if (device == nullptr) return;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   CPen pen;
   if (!pen.CreatePen(PS_DOT, 1, RGB(255, 255, 255))) return;
   RouteDrawScope scope(device, gdi);

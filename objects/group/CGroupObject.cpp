@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <typeinfo>
 
 #include "core/BatchEditScope.h"
 #include "core/CDrawing.h"
@@ -18,9 +19,11 @@
 #include "core/CUndoList.h"
 #include "core/CellStates.h"
 #include "core/ElementTypes.h"
+#include "objects/connector/CConnectorObject.h"
 #include "objects/group/CPaintReadAhead.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
 #include "objects/mapobject/HandleStateScope.h"
+#include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
@@ -29,6 +32,17 @@
 namespace {
 
 bool GroupObjectIsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
+
+// What dynamic_cast<CGroupObject*> answers. Every paint asks it of each
+// member of the page: groups and the map's shapes and connectors are told
+// apart by the identity of their type records alone, and only other kinds
+// take the cast.
+CGroupObject* AsGroup(CMapObject* object) {
+  const std::type_info* type = &typeid(*object);
+  if (type == &typeid(CGroupObject)) return static_cast<CGroupObject*>(object);
+  if (type == &typeid(CShapeObject) || type == &typeid(CConnectorObject)) return nullptr;
+  return dynamic_cast<CGroupObject*>(object);
+}
 
 // Element types whose format is their own: numbers and symbols.
 bool KeepsOwnFormat(int elementType) { return elementType >= 25 || elementType == 22 || elementType == 18; }
@@ -390,7 +404,7 @@ const CDoubleRect* CGroupObject::KnownMembersExtent() {
     if (GroupObjectIsGuide(child)) continue;
     if (child->GetOwningGroup() != this) return nullptr;
     const CDoubleRect* extent = &child->m_ExtentRect;
-    if (auto* group = dynamic_cast<CGroupObject*>(child)) {
+    if (auto* group = AsGroup(child)) {
       extent = group->KnownMembersExtent();
       if (extent == nullptr) return nullptr;
     }

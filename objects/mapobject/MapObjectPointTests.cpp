@@ -180,7 +180,7 @@ BOOL CMapObject::IsVisibleInView() {
   if (m_ExtentRect.IsApartFrom(dirty)) return FALSE;
   if (IsHidden(1) != 0) return FALSE;
   if ((m_TypeWord & NonPrinting) != 0) {
-    const auto* device = dynamic_cast<const CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
+    const auto* device = AsGdiOutputDevice(m_pPageContext->GetOutputDevice());
     const bool printing = (device != nullptr && device->IsPrinting()) || m_pPageContext->GetOutputMode() != 0;
     if (printing) return FALSE;
   }

@@ -1,8 +1,10 @@
 // A shape's drawing: shadow, fills by path, gradient, printer tiles or
 // regions, outline with line ends, and text.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,6 +55,42 @@ int OutlinePenWidth(int pattern, int weight, double lineScale, int outputKind) {
 void MakeOutlinePen(CPen& pen, int pattern, int width, COLORREF colour) {
   pen.DeleteObject();
   if (!pen.CreatePen(pattern == 0 ? PS_NULL : PS_SOLID, width, colour)) throw std::bad_alloc();
+}
+
+// The outline pens of a page on the screen are few (a handful of weights
+// and colours) and every shape selects one: the pens made lately are kept
+// by what they are made of rather than made and deleted shape by shape.
+// Printers and metafiles get a pen of their own per shape, as their
+// records show. own is the pen made when none is kept.
+CPen* OutlinePen(CPen& own, const CGdiOutputDevice* gdi, int pattern, int width, COLORREF colour) {
+  if (gdi == nullptr || !gdi->DrawsOnDisplay()) {
+    MakeOutlinePen(own, pattern, width, colour);
+    return &own;
+  }
+  struct Kept {
+    bool solid = false;
+    int width = 0;
+    COLORREF colour = 0;
+    CPen* pen = nullptr;
+  };
+  constexpr std::size_t kKept = 8;
+  // Never destroyed: a pen may be asked for while the program ends.
+  thread_local auto& kept = *new std::array<Kept, kKept>;
+  thread_local std::size_t oldest = 0;
+  const bool solid = pattern != 0;
+  for (std::size_t age = 1; age <= kKept; ++age) {
+    const Kept& entry = kept[(oldest + kKept - age) % kKept];
+    if (entry.pen != nullptr && entry.solid == solid && entry.width == width && entry.colour == colour) {
+      return entry.pen;
+    }
+  }
+  auto pen = std::make_unique<CPen>();
+  MakeOutlinePen(*pen, pattern, width, colour);
+  Kept& entry = kept[oldest];
+  oldest = (oldest + 1) % kKept;
+  delete entry.pen;
+  entry = Kept{solid, width, colour, pen.release()};
+  return entry.pen;
 }
 
 // What a drawing step changed on the device, put back on every way out.
@@ -151,11 +189,11 @@ BOOL CShapeObject::IsVisibleInView() {
   if (!CMapObject::IsVisibleInView()) return FALSE;
   COutputDevice* device = m_pPageContext->GetOutputDevice();
   if (device == nullptr) return FALSE;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   try {
     // Declared before the scope so that the scope puts the old pen back
     // before this one is deleted.
-    CPen pen;
+    CPen ownPen;
     DeviceStateScope scope(device, gdi);
     scope.SetBkMode(TRANSPARENT);
     const double lineScale = m_pPageContext->GetPixelsPerTenthMmX();
@@ -168,10 +206,10 @@ BOOL CShapeObject::IsVisibleInView() {
     const COLORREF colour = drawing != nullptr && drawing->LayerUsesColor(m_LayerIndex)
                                 ? drawing->GetLayerColor(m_LayerIndex)
                                 : PaletteColour(m_pPageContext, m_LineColor);
-    MakeOutlinePen(pen, m_LinePattern, OutlinePenWidth(m_LinePattern, m_LineWeight, lineScale, OutputKind(gdi)),
-                   colour);
+    CPen* pen = OutlinePen(ownPen, gdi, m_LinePattern,
+                           OutlinePenWidth(m_LinePattern, m_LineWeight, lineScale, OutputKind(gdi)), colour);
     FillSections(static_cast<int>(FillForegnd.GetValue()), m_FillPatColor, m_FillPattern);
-    scope.SelectPen(&pen);
+    scope.SelectPen(pen);
     DrawOutline(&colour, 1);
     if (GetShowText() != 0) m_TextBlock->Draw(1, 0);
     return TRUE;
@@ -183,7 +221,7 @@ BOOL CShapeObject::IsVisibleInView() {
 void CShapeObject::DrawShadow() {
   if (m_pPageContext == nullptr || m_pPageContext->GetOutputDevice() == nullptr) return;
   COutputDevice* device = m_pPageContext->GetOutputDevice();
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   const CDrawing* drawing = m_pPageContext->GetDrawing();
   CPen pen;
   DeviceStateScope scope(device, gdi);
@@ -210,7 +248,7 @@ void CShapeObject::FillSections(int foreIndex, int backIndex, int fillCode) {
   bool any = false;
   for (int s = 0; s < m_Sections.GetSize() && !any; ++s) any = IsFilledAndVisible(m_Sections[s]);
   if (!any) return;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   if (gdi != nullptr) gdi->m_LineStyle = 1;
   const int kind = OutputKind(gdi);
   const COLORREF fore = PaletteColour(m_pPageContext, foreIndex);
@@ -371,7 +409,7 @@ RECT CShapeObject::GetFilledDeviceBounds() {
 void CShapeObject::DrawOutline(const COLORREF* colour, int includeFilledSections) {
   if (m_LinePattern == 0 || m_pPageContext == nullptr) return;
   DrawLineEnds(colour);
-  if (auto* gdi = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice())) gdi->m_LineStyle = m_LinePattern;
+  if (auto* gdi = AsGdiOutputDevice(m_pPageContext->GetOutputDevice())) gdi->m_LineStyle = m_LinePattern;
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];
     if (section->Visible.GetValue() == 0) continue;

@@ -63,7 +63,7 @@ std::vector<int> RunningExtents(COutputDevice* device, const CString& s) {
 }
 
 int DeviceKind(COutputDevice* device) {
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   return gdi != nullptr ? gdi->m_PrintingMark : 1;
 }
 
@@ -132,7 +132,7 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
   const std::vector<CharSpan>& runs = spans.runs;
   const double zoom = context->GetZoom();
   const bool stretch = zoom < 0.99 || zoom > 1.01 || kind == 2;
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   CDC* deviceDC = gdi != nullptr ? gdi->GetDC() : nullptr;
   const bool anisotropicMetafile = kind == 3 && deviceDC != nullptr && deviceDC->GetMapMode() == MM_ANISOTROPIC;
 
@@ -254,7 +254,7 @@ int CTextBlock::DrawInRect(COutputDevice* device, const POINT* origin, const CDr
 
   CTextStateScope state(device, TRANSPARENT);
   // A device that reports no resolution is drawn on as the screen.
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   const int dpiX = gdi != nullptr ? gdi->GetDeviceCaps(LOGPIXELSX) : 0;
   const int dpiY = gdi != nullptr ? gdi->GetDeviceCaps(LOGPIXELSY) : 0;
   const double kx = dpiX > 0 ? PixelsPerTenthMillimeter(dpiX) : ScreenResolutionX();

@@ -3,8 +3,11 @@
 #include "objects/shape/TextMeasure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
@@ -137,7 +140,7 @@ Resolution ResolutionOf(const CTextBlock& block) {
 }
 
 CDC* MeasuringDC(COutputDevice* device) {
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   CDC* dc = gdi != nullptr ? gdi->GetDC() : nullptr;
   if (dc == nullptr || dc->GetSafeHdc() == nullptr) return nullptr;
   if (dc->GetDeviceCaps(LOGPIXELSX) <= 0 || dc->GetDeviceCaps(LOGPIXELSY) <= 0) return nullptr;
@@ -146,12 +149,12 @@ CDC* MeasuringDC(COutputDevice* device) {
 
 TEXTMETRIC MetricsOf(COutputDevice* device) {
   TEXTMETRIC metrics{};
-  if (auto* gdi = dynamic_cast<CGdiOutputDevice*>(device)) gdi->GetTextMetrics(&metrics);
+  if (auto* gdi = AsGdiOutputDevice(device)) gdi->GetTextMetrics(&metrics);
   return metrics;
 }
 
 CSize ExtentOf(COutputDevice* device, const CString& text, int start, int count) {
-  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  auto* gdi = AsGdiOutputDevice(device);
   if (gdi == nullptr || count <= 0) return CSize(0, 0);
   return gdi->GetTextExtent(text.Mid(start, count));
 }
@@ -166,8 +169,51 @@ CRunFontScope::~CRunFontScope() {
   if (m_Selected) m_pDevice->SelectFont(m_pPrevious);
 }
 
+namespace {
+
+// The run fonts of a page on the screen are few, and every text block
+// selects its fonts to be laid out and again to be drawn: on a device that
+// draws the screen's pixels the fonts made lately are kept by their whole
+// LOGFONT, rather than made and deleted block by block. Null elsewhere:
+// printers and metafiles get fonts of their own, as their records show.
+CFont* KeptDisplayFont(COutputDevice* device, const LOGFONT& logFont) {
+  const CGdiOutputDevice* gdi = AsGdiOutputDevice(device);
+  if (gdi == nullptr || !gdi->DrawsOnDisplay()) return nullptr;
+  struct Kept {
+    LOGFONT logFont{};
+    CFont* font = nullptr;
+  };
+  constexpr std::size_t kKept = 8;
+  // Never destroyed: a font may be asked for while the program ends.
+  thread_local auto& kept = *new std::array<Kept, kKept>;
+  thread_local std::size_t oldest = 0;
+  for (std::size_t age = 1; age <= kKept; ++age) {
+    const Kept& entry = kept[(oldest + kKept - age) % kKept];
+    if (entry.font != nullptr && std::memcmp(&entry.logFont, &logFont, sizeof(LOGFONT)) == 0) return entry.font;
+  }
+  auto font = std::make_unique<CFont>();
+  if (!font->CreateFontIndirect(&logFont)) return nullptr;
+  Kept& entry = kept[oldest];
+  oldest = (oldest + 1) % kKept;
+  delete entry.font;
+  entry = Kept{logFont, font.release()};
+  return entry.font;
+}
+
+}  // namespace
+
 void CRunFontScope::Select(LOGFONT* logFont) {
   if (m_pDevice == nullptr) return;
+  if (logFont != nullptr) {
+    if (CFont* kept = KeptDisplayFont(m_pDevice, *logFont)) {
+      CFont* before = m_pDevice->SelectFont(kept);
+      if (!m_Selected) {
+        m_pPrevious = before;
+        m_Selected = true;
+      }
+      return;
+    }
+  }
   CFont* before = m_Block.SelectFontForCharset(m_pDevice, &m_Font, m_Selected ? m_pPrevious : nullptr, logFont);
   if (!m_Selected) {
     m_pPrevious = before;

@@ -13,8 +13,6 @@ IMPLEMENT_DYNCREATE(CDC, CObject)
 
 namespace cdc {
 
-GdiDc* Dc(HDC handle) { return gdi::LiveDc(handle); }
-
 void Trace(GdiDc& dc, const std::string& line) {
   if (dc.Recording()) dc.Backend().Record(line);
 }
@@ -186,15 +184,12 @@ int CDC::GetDeviceCaps(int index) const {
   return d ? d->Backend().DeviceCaps(index) : 0;
 }
 
-HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
-  // One look-up serves the kind, the trace and the selection.
-  std::shared_ptr<GdiObject> obj = gdi::Find(object);
+namespace {
+
+// Selects an object that is not a region, found once by its caller.
+HGDIOBJ SelectFound(const CDC& dc, HGDIOBJ object, const std::shared_ptr<GdiObject>& obj) {
   const DWORD type = obj ? obj->type : 0;
-  if (type == OBJ_REGION) {
-    cdc::Borrowed<CRgn> region(object);
-    return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(&region)));
-  }
-  auto out = cdc::Dc(m_hDC);
+  auto out = cdc::Dc(dc.m_hDC);
   if (out && cdc::Recording(*out)) {
     std::string what = "?";
     if (type == OBJ_PEN) {
@@ -213,7 +208,19 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
     }
     cdc::Trace(*out, [&] { return "SelectObject(" + what + ")"; });
   }
-  return OnBoth(*this, [&](GdiDc& d) { return d.Select(object, obj); });
+  return OnBoth(dc, [&](GdiDc& d) { return d.Select(object, obj); });
+}
+
+}  // namespace
+
+HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
+  // One look-up serves the kind, the trace and the selection.
+  std::shared_ptr<GdiObject> obj = gdi::Find(object);
+  if (obj && obj->type == OBJ_REGION) {
+    cdc::Borrowed<CRgn> region(object);
+    return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(&region)));
+  }
+  return SelectFound(*this, object, obj);
 }
 
 CPen* CDC::SelectObject(CPen* pen) {
@@ -231,11 +238,12 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
 int CDC::SelectObject(CRgn* region) { return SelectClipRgn(region); }
 CGdiObject* CDC::SelectObject(CGdiObject* object) {
   if (!object) return nullptr;
-  if (object->GetObjectType() == OBJ_REGION) {
+  std::shared_ptr<GdiObject> obj = gdi::Find(object->m_hObject);
+  if (obj && obj->type == OBJ_REGION) {
     SelectClipRgn(static_cast<CRgn*>(object));
     return nullptr;
   }
-  return CGdiObject::FromHandle(SelectObject(object->m_hObject));
+  return CGdiObject::FromHandle(SelectFound(*this, object->m_hObject, obj));
 }
 CGdiObject* CDC::SelectStockObject(int index) {
   HGDIOBJ stock = ::GetStockObject(index);

@@ -8,12 +8,13 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiDc.h"
+#include "platform/gdi/GdiObjects.h"
 
 namespace cdc {
 
 // The DC a handle names for the length of one call, or null; a call that
 // runs other code which may delete it holds it through gdi::FindDc instead.
-GdiDc* Dc(HDC handle);
+inline GdiDc* Dc(HDC handle) { return gdi::LiveDcInPlace(handle); }
 
 // Recording lines read like the calls: "Rectangle(0,0,10,10) pen(solid,1,
 // #000000) brush(solid,#FFFFFF)", colours as #RRGGBB, coordinates logical.

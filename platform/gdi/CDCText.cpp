@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/base/CodePage.h"
 #include "platform/gdi/CDCInternal.h"
 #include "platform/gdi/CRealizedFontData.h"
 #include "platform/gdi/FontEngine.h"
@@ -40,7 +41,36 @@ CRealizedFont Realize(const GdiDc& d) {
   device.scaleY = std::fabs(d.ScaleY());
   if (device.scaleX == 0) device.scaleX = 1;
   if (device.scaleY == 0) device.scaleY = 1;
-  return d.s.font ? CRealizedFont(d.s.font->logFont, device) : CRealizedFont(LOGFONT{}, device);
+  if (!d.s.font) return CRealizedFont(LOGFONT{}, device);
+  // Every text call realizes the DC's font again, and a block of text is
+  // measured in one font while drawn in another: each thread keeps the
+  // realizations it made last by font object, device and ANSI code page,
+  // which spares comparing whole LOGFONTs. A font object's LOGFONT never
+  // changes once made, and an entry holds its font object, so that no
+  // other font can come to have its address (never destroyed, as the
+  // realizations they hold).
+  struct Kept {
+    std::shared_ptr<GdiFont> font;
+    FontDevice device;
+    UINT codePage = 0;
+    std::optional<CRealizedFont> realized;
+  };
+  constexpr std::size_t kKept = 4;
+  thread_local auto& kept = *new std::array<Kept, kKept>;
+  thread_local std::size_t oldest = 0;
+  const UINT codePage = GetACP();
+  for (std::size_t age = 1; age <= kKept; ++age) {
+    const Kept& entry = kept[(oldest + kKept - age) % kKept];
+    if (entry.font == d.s.font && entry.codePage == codePage && entry.device.dpiX == device.dpiX &&
+        entry.device.dpiY == device.dpiY && entry.device.scaleX == device.scaleX &&
+        entry.device.scaleY == device.scaleY && entry.device.printer == device.printer) {
+      return *entry.realized;
+    }
+  }
+  Kept& entry = kept[oldest];
+  oldest = (oldest + 1) % kKept;
+  entry = Kept{d.s.font, device, codePage, CRealizedFont(d.s.font->logFont, device)};
+  return *entry.realized;
 }
 
 std::string Quoted(LPCTSTR text, int count) {
@@ -282,8 +312,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
   }
   long long width = 0;
   for (int a : advances) width += a;
-  TEXTMETRIC tm{};
-  font.GetTextMetrics(&tm);
+  const TEXTMETRIC& tm = font.Data().TextMetrics();
   const int ascent = ClampDeviceInt(tm.tmAscent * sy);
   const int descent = ClampDeviceInt(tm.tmDescent * sy);
 
@@ -364,48 +393,51 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
                             static_cast<int>(originX) + kept->ink.left(), static_cast<int>(originY) + kept->ink.top(),
                             d->Resolve(d->s.textColor), clip);
     }
-    // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
-    const double stretch =
-        std::max({1.0, std::fabs(turn.m11) + std::fabs(turn.m21), std::fabs(turn.m12) + std::fabs(turn.m22)});
-    const double reach = stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
-    int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
-    int right = ClampDeviceInt(deviceX + reach), bottom = ClampDeviceInt(deviceY + reach);
-    if (kept == nullptr && !turned && angle == 0) {
-      // Level text reaches no further than its glyphs' common box allows,
-      // which spares making and reading a mask around every run.
-      if (const std::optional<RECT> ink = LevelInkBox(font, originX, originY, advances)) {
-        left = std::max(left, static_cast<int>(ink->left));
-        top = std::max(top, static_cast<int>(ink->top));
-        right = std::min(right, static_cast<int>(ink->right));
-        bottom = std::min(bottom, static_cast<int>(ink->bottom));
-      }
-    }
-    const GdiSurface* surface = d->Backend().Surface();
-    const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
-    right = std::min(right, surface ? surface->width : 0);
-    bottom = std::min(bottom, surface ? surface->height : 0);
-    if (!drawn && kept == nullptr && right > boxLeft && bottom > boxTop) {
-      MaskArea mask(MaskArea::kText, right - boxLeft, bottom - boxTop);
-      {
-        // The area's painter starts with a black pen and no hints.
-        QPainter& painter = mask.Painter();
-        if (d->Backend().Antialiased()) painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing);
-        if (turned) {
-          painter.translate(deviceX - boxLeft, deviceY - boxTop);
-          painter.setTransform(QTransform(turn.m11, turn.m12, turn.m21, turn.m22, 0, 0), true);
-          DrawTextRun(painter, font, QPointF(0, 0), bytes, dx ? advances.data() : nullptr, extra);
-        } else {
-          DrawTextRun(painter, font, QPointF(originX - boxLeft, originY - boxTop), bytes,
-                      dx ? advances.data() : nullptr, extra);
+    if (!drawn && kept == nullptr) {
+      // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
+      const double stretch =
+          std::max({1.0, std::fabs(turn.m11) + std::fabs(turn.m21), std::fabs(turn.m12) + std::fabs(turn.m22)});
+      const double reach =
+          stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
+      int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
+      int right = ClampDeviceInt(deviceX + reach), bottom = ClampDeviceInt(deviceY + reach);
+      if (!turned && angle == 0) {
+        // Level text reaches no further than its glyphs' common box allows,
+        // which spares making and reading a mask around every run.
+        if (const std::optional<RECT> ink = LevelInkBox(font, originX, originY, advances)) {
+          left = std::max(left, static_cast<int>(ink->left));
+          top = std::max(top, static_cast<int>(ink->top));
+          right = std::min(right, static_cast<int>(ink->right));
+          bottom = std::min(bottom, static_cast<int>(ink->bottom));
         }
       }
-      // Uncovered pixels change nothing: only the part the glyphs reached
-      // goes to the device.
-      const QRect ink = CoveredBox(mask);
-      if (!ink.isEmpty()) {
-        d->Backend().Coverage(mask.Row(ink.top()) + ink.left(), mask.Stride(), ink.width(),
-                              ink.height(), boxLeft + ink.left(), boxTop + ink.top(),
-                              d->Resolve(d->s.textColor), clip);
+      const GdiSurface* surface = d->Backend().Surface();
+      const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
+      right = std::min(right, surface ? surface->width : 0);
+      bottom = std::min(bottom, surface ? surface->height : 0);
+      if (right > boxLeft && bottom > boxTop) {
+        MaskArea mask(MaskArea::kText, right - boxLeft, bottom - boxTop);
+        {
+          // The area's painter starts with a black pen and no hints.
+          QPainter& painter = mask.Painter();
+          if (d->Backend().Antialiased()) painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing);
+          if (turned) {
+            painter.translate(deviceX - boxLeft, deviceY - boxTop);
+            painter.setTransform(QTransform(turn.m11, turn.m12, turn.m21, turn.m22, 0, 0), true);
+            DrawTextRun(painter, font, QPointF(0, 0), bytes, dx ? advances.data() : nullptr, extra);
+          } else {
+            DrawTextRun(painter, font, QPointF(originX - boxLeft, originY - boxTop), bytes,
+                        dx ? advances.data() : nullptr, extra);
+          }
+        }
+        // Uncovered pixels change nothing: only the part the glyphs reached
+        // goes to the device.
+        const QRect ink = CoveredBox(mask);
+        if (!ink.isEmpty()) {
+          d->Backend().Coverage(mask.Row(ink.top()) + ink.left(), mask.Stride(), ink.width(),
+                                ink.height(), boxLeft + ink.left(), boxTop + ink.top(),
+                                d->Resolve(d->s.textColor), clip);
+        }
       }
     }
   }

@@ -3,6 +3,7 @@
 #include "platform/gdi/CGdiObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -69,6 +70,21 @@ CGdiObject* WrapperFor(HGDIOBJ handle, const CRuntimeClass* wanted) {
   if (type == 0 || type == OBJ_DC || type == OBJ_MEMDC) return nullptr;
   if (!wanted) wanted = ClassForType(type);
   if (owner && owner->IsKindOf(wanted)) return owner;
+  // A selection hands back the same few unowned objects (those a DC starts
+  // with) call after call: each thread keeps the lasting wrappers it found
+  // last. A handle names one object for good and a lasting wrapper is never
+  // freed, so a kept one stays the answer for its handle and class.
+  struct Kept {
+    HGDIOBJ handle = nullptr;
+    const CRuntimeClass* wanted = nullptr;
+    CGdiObject* wrapper = nullptr;
+  };
+  constexpr std::size_t kKept = 4;
+  thread_local std::array<Kept, kKept> kept{};
+  thread_local std::size_t oldest = 0;
+  for (const Kept& entry : kept) {
+    if (entry.handle == handle && entry.wanted == wanted) return entry.wrapper;
+  }
   WrapperMaps& maps = Maps();
   std::lock_guard lock(maps.mutex);
   auto& slot = maps.lasting[{handle, wanted}];
@@ -76,6 +92,8 @@ CGdiObject* WrapperFor(HGDIOBJ handle, const CRuntimeClass* wanted) {
     slot = MakeWrapper(wanted);
     slot->m_hObject = handle;
   }
+  kept[oldest] = Kept{handle, wanted, slot.get()};
+  oldest = (oldest + 1) % kKept;
   return slot.get();
 }
 

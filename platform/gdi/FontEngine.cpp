@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -260,26 +261,37 @@ std::shared_ptr<const CRealizedFontData> SharedRealization(const LOGFONT& logFon
   // Fonts a program uses are few; a full cache is simply started afresh.
   constexpr std::size_t kMostKept = 256;
 
-  // Text is drawn and measured run after run in one font: the last one
-  // asked for is kept aside (never released, as the cache below).
-  struct Last {
+  // Text is drawn and measured run after run in a few fonts at once (a
+  // block is laid out in its layout font and drawn in its view font, run
+  // after run): the fonts asked for lately are kept aside, each with its
+  // whole key (never released, as the cache below).
+  struct Recent {
     LOGFONT logFont{};
     FontDevice device;
     UINT codePage = 0;
     std::shared_ptr<const CRealizedFontData> data;
   };
-  thread_local Last& last = *new Last;
+  constexpr std::size_t kRecent = 8;
+  thread_local auto& recent = *new std::array<Recent, kRecent>;
+  thread_local std::size_t oldest = 0;
   const UINT codePage = GetACP();
-  if (last.data && last.codePage == codePage && std::memcmp(&last.logFont, &logFont, sizeof(LOGFONT)) == 0 &&
-      last.device.dpiX == device.dpiX && last.device.dpiY == device.dpiY && last.device.scaleX == device.scaleX &&
-      last.device.scaleY == device.scaleY && last.device.printer == device.printer) {
-    return last.data;
+  // The newest first: most calls ask for the font the last one did.
+  for (std::size_t age = 1; age <= kRecent; ++age) {
+    const Recent& entry = recent[(oldest + kRecent - age) % kRecent];
+    if (entry.data && entry.codePage == codePage && entry.device.dpiX == device.dpiX &&
+        entry.device.dpiY == device.dpiY && entry.device.scaleX == device.scaleX &&
+        entry.device.scaleY == device.scaleY && entry.device.printer == device.printer &&
+        std::memcmp(&entry.logFont, &logFont, sizeof(LOGFONT)) == 0) {
+      return entry.data;
+    }
   }
   auto remember = [&](std::shared_ptr<const CRealizedFontData> data) {
-    last.logFont = logFont;
-    last.device = device;
-    last.codePage = codePage;
-    last.data = data;
+    Recent& entry = recent[oldest];
+    oldest = (oldest + 1) % kRecent;
+    entry.logFont = logFont;
+    entry.device = device;
+    entry.codePage = codePage;
+    entry.data = data;
     return data;
   };
 

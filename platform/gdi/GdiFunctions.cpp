@@ -713,7 +713,7 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  auto d = gdi::LiveDc(dc);
+  auto d = gdi::LiveDcInPlace(dc);
   return d ? d->Backend().DeviceCaps(index) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -163,6 +164,12 @@ void GdiBitmap::StoreToDibBits() {
 }
 
 namespace gdi {
+
+// How many DCs have left the table so far, and the last DC each thread
+// found (plain data, so reaching it costs no initialisation check).
+std::atomic<std::uint64_t> g_dcRemovals{0};
+constinit thread_local LastDcFound t_lastDc;
+
 namespace {
 
 // A handle packs slot index + 1 (24 bits), the object type (8 bits) and the
@@ -179,18 +186,26 @@ struct Slot {
   CGdiObject* owner = nullptr;
 };
 
-// How many DCs have left the table so far, and the last DC each thread
-// found (plain data, so reaching it costs no initialisation check).
-std::atomic<std::uint64_t> g_dcRemovals{0};
-struct LastDc {
-  HDC handle = nullptr;
-  GdiDc* dc = nullptr;
-  std::uint64_t removals = 0;
+// The table is reached by every creation, selection and deletion of a
+// drawing object, nearly always from the UI thread alone and for a few
+// dozen instructions at a time: a lock that takes one exchange when it is
+// free costs a fraction of a mutex's, and one found taken yields to its
+// holder rather than spin.
+class TableLock {
+ public:
+  void lock() {
+    while (m_held.exchange(true, std::memory_order_acquire)) {
+      while (m_held.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { m_held.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> m_held{false};
 };
-thread_local LastDc t_lastDc;
 
 struct Table {
-  std::mutex mutex;
+  TableLock mutex;
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::array<HGDIOBJ, STOCK_LAST + 2> stock{};
@@ -339,12 +354,7 @@ std::shared_ptr<GdiDc> FindDc(HDC handle) {
 }
 
 GdiDc* LiveDc(HDC handle) {
-  // Drawing asks for one DC call after call, and the table's lock and
-  // search cost more than many a call's own work: each thread keeps the
-  // last DC it found. A handle names one DC for good (slots renew their
-  // generation), and every DC taken out of the table counts one more
-  // removal, so the kept one is the answer while no DC has gone since it
-  // was found. The check reads one counter and writes nothing shared.
+  // See LastDcFound.
   const std::uint64_t removals = g_dcRemovals.load(std::memory_order_acquire);
   if (handle != nullptr && handle == t_lastDc.handle && removals == t_lastDc.removals) return t_lastDc.dc;
   Table& table = TheTable();

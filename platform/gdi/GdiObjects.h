@@ -2,6 +2,7 @@
 // generation-checked slots that keep stale handles from reaching freed data.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -124,6 +125,27 @@ std::shared_ptr<GdiDc> FindDc(HDC handle);
 // pointer stays good until the DC is deleted, which another thread must
 // not do while this one draws on it.
 GdiDc* LiveDc(HDC handle);
+
+// Drawing asks for one DC call after call, and the table's lock and search
+// cost more than many a call's own work: each thread keeps the last DC it
+// found. A handle names one DC for good (slots renew their generation), and
+// every DC taken out of the table counts one more removal, so the kept one
+// is the answer while no DC has gone since it was found. The check, made
+// where the caller is, reads one counter and writes nothing shared.
+struct LastDcFound {
+  HDC handle = nullptr;
+  GdiDc* dc = nullptr;
+  std::uint64_t removals = 0;
+};
+extern std::atomic<std::uint64_t> g_dcRemovals;
+extern constinit thread_local LastDcFound t_lastDc;
+
+// LiveDc, with the last DC found answered in place.
+inline GdiDc* LiveDcInPlace(HDC handle) {
+  const std::uint64_t removals = g_dcRemovals.load(std::memory_order_acquire);
+  if (handle != nullptr && handle == t_lastDc.handle && removals == t_lastDc.removals) return t_lastDc.dc;
+  return LiveDc(handle);
+}
 template <class T>
 std::shared_ptr<T> FindAs(HGDIOBJ handle, DWORD type) {
   return std::static_pointer_cast<T>(Find(handle, type));

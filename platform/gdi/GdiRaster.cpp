@@ -122,6 +122,19 @@ namespace {
 
 int Round(double v) { return FloorToInt(v + 0.5); }
 
+// What QRect::operator& answers, worked out here for two rectangles of
+// some size (the toolkit's answer for the rest): every span of every glyph
+// and figure is cut so, and the toolkit's call costs more than the cut.
+inline QRect Meet(const QRect& a, const QRect& b) {
+  if (a.isEmpty() || b.isEmpty()) return a & b;
+  const int left = std::max(a.left(), b.left());
+  const int right = std::min(a.right(), b.right());
+  const int top = std::max(a.top(), b.top());
+  const int bottom = std::min(a.bottom(), b.bottom());
+  if (left > right || top > bottom) return QRect();
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // A coverage mask over a device rectangle, one byte per pixel.
 struct Mask {
   QRect box;
@@ -232,14 +245,14 @@ class RasterBackend : public GdiBackend {
   // list for every line and run of text.
   template <class Visit>
   void ForEachSpan(const QRect& box, const CRegionData* clip, Visit&& visit) const {
-    const QRect bounds = box & QRect(0, 0, m_surface->width, m_surface->height);
+    const QRect bounds = Meet(box, QRect(0, 0, m_surface->width, m_surface->height));
     if (bounds.isEmpty()) return;
     if (!clip) {
       visit(bounds);
       return;
     }
     for (const RECT& r : clip->Rects()) {
-      const QRect q = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) & bounds;
+      const QRect q = Meet(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), bounds);
       if (!q.isEmpty()) visit(q);
     }
   }
@@ -721,19 +734,20 @@ void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint*
 void RasterBackend::Coverage(const BYTE* alpha, std::ptrdiff_t stride, int w, int h, int x, int y, COLORREF color,
                              const CRegionData* clip) {
   if (alpha == nullptr || w <= 0 || h <= 0 || stride < w) return;
-  const Mask mask(QRect(x, y, w, h), alpha, stride);
+  const QRect box(x, y, w, h);
   if (!m_surface->monochrome) {
     // Glyphs are small and their coverage scattered, so deciding pixel by
     // pixel whether and how to paint mispredicts often: every pixel of the
     // box is blended and the blend kept where it is covered. A full cover
     // blends to the colour itself, whose top byte is clear as any painted
-    // pixel's.
+    // pixel's. The coverage is read in place: glyphs far from the eye are
+    // a pixel or two, and a mask around them would cost more than they do.
     const std::uint32_t solid = ToPixel(color);
-    ForEachSpan(mask.box, clip, [&](const QRect& span) {
+    ForEachSpan(box, clip, [&](const QRect& span) {
       const int end = span.right() + 1;
       for (int row = span.top(); row <= span.bottom(); ++row) {
         std::uint32_t* out = m_surface->Row(row);
-        const uchar* cover = mask.Row(row) - mask.box.left();
+        const uchar* cover = alpha + static_cast<std::ptrdiff_t>(row - y) * stride - x;
         for (int at = span.left(); at < end; ++at) {
           const unsigned a = cover[at];
           const std::uint32_t d = out[at];
@@ -744,6 +758,7 @@ void RasterBackend::Coverage(const BYTE* alpha, std::ptrdiff_t stride, int w, in
     });
     return;
   }
+  const Mask mask(box, alpha, stride);
   GdiPaint paint;
   paint.color = color;
   Apply(mask, paint, nullptr, clip);

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/CFontEntry.h"
 #include "core/PatternBrushes.h"
+#include "objects/shape/TextMeasure.h"
 #include "platform/base/Exceptions.h"
 #include "tests/support/ShapeScene.h"
 
@@ -316,4 +320,82 @@ TEST(ShapeDraw, TextShadowOnlyForShownText) {
     const int texts = Count(calls, "TextOut(") + Count(calls, "ExtTextOut(");
     EXPECT_EQ(texts, show != 0 ? 2 : 0) << show;
   }
+}
+
+// Pens of the screen are kept by what they are made of: over more line
+// looks than are kept, drawn in a mixed order, every draw of a look selects
+// the pen its first draw did, and no two looks share one.
+TEST(ShapeDraw, KeptOutlinePensAnswerForTheirLookWhateverTheOrder) {
+  ShapeDrawScene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
+  scene.shape->m_FillPattern = 0;
+  struct Look {
+    int pattern;
+    int weight;
+    int colour;
+  };
+  // The scene's page has no palette of its own, so the looks differ in
+  // weight (0.4 pixels per tenth of a millimetre, rounded up).
+  std::vector<Look> looks{{0, 10, 2}};
+  for (int weight : {0, 3, 10, 13, 25, 40, 60, 100, 150, 200}) looks.push_back({1, weight, 0});
+  std::map<std::size_t, std::string> first;
+  unsigned seed = 99;
+  for (int step = 0; step < 300; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t which = (seed >> 16) % looks.size();
+    scene.shape->m_LinePattern = looks[which].pattern;
+    scene.shape->m_LineWeight = looks[which].weight;
+    scene.shape->m_LineColor = looks[which].colour;
+    scene.Calls();
+    ASSERT_TRUE(scene.shape->IsVisibleInView());
+    std::string pen;
+    for (const std::string& call : scene.Calls()) {
+      if (call.rfind("SelectObject(pen(", 0) == 0) {
+        pen = call;
+        break;
+      }
+    }
+    ASSERT_FALSE(pen.empty()) << step;
+    const auto [at, added] = first.emplace(which, pen);
+    if (!added) EXPECT_EQ(pen, at->second) << step;
+  }
+  std::set<std::string> distinct;
+  for (const auto& [look, pen] : first) distinct.insert(pen);
+  EXPECT_EQ(distinct.size(), first.size());
+}
+
+// Run fonts of the screen are kept by their whole LOGFONT: over more fonts
+// than are kept, asked for in a mixed order, the font selected is the one
+// asked for, and a scope puts back the font it found.
+TEST(ShapeDraw, KeptRunFontsAnswerForTheirWholeLogFont) {
+  ShapeDrawScene scene;
+  std::vector<LOGFONT> fonts;
+  for (const char* face : {"Arial", "Times New Roman"}) {
+    for (LONG height : {-1, -13, -20}) {
+      for (BYTE italic : {0, 1}) {
+        for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+          LOGFONT lf{};
+          lf.lfHeight = height;
+          lf.lfWeight = weight;
+          lf.lfItalic = italic;
+          std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+          fonts.push_back(lf);
+        }
+      }
+    }
+  }
+  const HGDIOBJ outside = scene.dc.GetCurrentFont()->m_hObject;
+  unsigned seed = 5;
+  for (int step = 0; step < 200; ++step) {
+    textmeasure::CRunFontScope scope(*scene.shape->m_TextBlock, scene.device);
+    for (int run = 0; run < 2; ++run) {
+      seed = seed * 1103515245u + 12345u;
+      LOGFONT asked = fonts[(seed >> 16) % fonts.size()];
+      scope.Select(&asked);
+      LOGFONT selected{};
+      ASSERT_NE(scene.dc.GetCurrentFont()->GetLogFont(&selected), 0);
+      EXPECT_EQ(std::memcmp(&selected, &asked, sizeof(LOGFONT)), 0) << step;
+    }
+  }
+  EXPECT_EQ(scene.dc.GetCurrentFont()->m_hObject, outside);
 }

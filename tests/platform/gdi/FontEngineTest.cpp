@@ -597,3 +597,51 @@ TEST(FontCollectionFace, EachFaceComesBackAsAFileOfItsOwn) {
 }
 
 }  // namespace
+
+// Realizations are kept aside by font, device and ANSI code page; after
+// fonts asked in a mixed order (more than are kept aside, a key repeated
+// soon and late), every answer is the realization of what was asked, as
+// one made afresh would be.
+TEST(FontEngine, KeptRealizationsAnswerForTheirWholeKey) {
+  struct Asked {
+    LOGFONT logFont;
+    FontDevice device;
+    UINT codePage;
+  };
+  std::vector<Asked> pool;
+  const LONG heights[] = {-1, -16, 12};
+  const double scales[] = {1.0, 0.01};
+  for (const char* face : {"Arial", "Times New Roman"}) {
+    for (LONG height : heights) {
+      for (double scale : scales) {
+        FontDevice device;
+        device.scaleX = device.scaleY = scale;
+        pool.push_back({MakeLogFont(face, height, FW_NORMAL, DEFAULT_CHARSET), device, 1252});
+      }
+    }
+  }
+  FontDevice printer;
+  printer.printer = true;
+  printer.dpiX = printer.dpiY = 600;
+  pool.push_back({MakeLogFont("Arial", -16, FW_NORMAL, DEFAULT_CHARSET), printer, 1252});
+  pool.push_back({MakeLogFont("Arial", -16, FW_NORMAL, DEFAULT_CHARSET), FontDevice(), 1251});
+  pool.push_back({MakeLogFont("Arial", -16, FW_BOLD, DEFAULT_CHARSET), FontDevice(), 1252});
+
+  struct CodePageReset {
+    ~CodePageReset() { SetProcessAnsiCodePage(1252); }
+  } reset;
+  unsigned seed = 12345;
+  for (int step = 0; step < 400; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const Asked& asked = pool[(seed >> 16) % pool.size()];
+    SetProcessAnsiCodePage(asked.codePage);
+    const CRealizedFont font(asked.logFont, asked.device);
+    SCOPED_TRACE(step);
+    ASSERT_EQ(std::memcmp(&font.GetLogFont(), &asked.logFont, sizeof(LOGFONT)), 0);
+    ASSERT_EQ(font.GetDevice().scaleX, asked.device.scaleX);
+    ASSERT_EQ(font.GetDevice().dpiY, asked.device.dpiY);
+    ASSERT_EQ(font.GetDevice().printer, asked.device.printer);
+    // 0xC0 is A-grave in 1252 and Cyrillic A in 1251.
+    ASSERT_EQ(font.ToUnicode("\xC0"), asked.codePage == 1251 ? u"\u0410" : u"\u00C0");
+  }
+}

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDc.h"
@@ -380,4 +383,47 @@ TEST(GdiSurfaces, NewSurfaceStartsInItsFillWhateverWentBefore) {
     for (std::uint32_t p : surface.pixels) ASSERT_EQ(p, c.fill) << c.width << "x" << c.height;
     surface.pixels.back() = 1;
   }
+}
+
+// Unowned handles asked for in a mixed order, by more handles and classes
+// than a thread keeps aside, while owners take stock objects and let them
+// go: each answer is the owner while there is one, and otherwise the one
+// lasting wrapper of that handle and class, naming the handle.
+TEST(GdiHandles, LastingWrappersStayOnePerHandleAndClassWhateverTheOrder) {
+  std::vector<HGDIOBJ> handles;
+  for (int index : {WHITE_BRUSH, GRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN})
+    handles.push_back(GetStockObject(index));
+  std::vector<HGDIOBJ> made;
+  for (int i = 0; i < 5; ++i) made.push_back(CreatePen(PS_SOLID, 1, RGB(i, 0, 0)));
+  handles.insert(handles.end(), made.begin(), made.end());
+
+  std::map<std::pair<HGDIOBJ, bool>, CGdiObject*> first;
+  CPen owner;
+  unsigned seed = 7;
+  for (int step = 0; step < 600; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const HGDIOBJ handle = handles[(seed >> 16) % handles.size()];
+    const bool asPen = ((seed >> 8) & 1) != 0;
+    SCOPED_TRACE(step);
+    if (step % 50 == 25) {
+      // An owner takes a stock pen for a while.
+      owner.Detach();
+      owner.CreateStockObject(step % 100 == 25 ? BLACK_PEN : WHITE_PEN);
+    } else if (step % 50 == 40) {
+      owner.Detach();
+    }
+    CGdiObject* answer = asPen ? CPen::FromHandle(static_cast<HPEN>(handle)) : CGdiObject::FromHandle(handle);
+    ASSERT_NE(answer, nullptr);
+    const bool pen = GetObjectType(handle) == OBJ_PEN;
+    if (owner.m_hObject == handle && (pen || !asPen)) {
+      EXPECT_EQ(answer, &owner);
+      continue;
+    }
+    EXPECT_EQ(answer->m_hObject, handle);
+    EXPECT_TRUE(!asPen || answer->IsKindOf(RUNTIME_CLASS(CPen)));
+    auto [at, added] = first.emplace(std::make_pair(handle, asPen), answer);
+    if (!added) EXPECT_EQ(answer, at->second);
+  }
+  owner.Detach();
+  for (HGDIOBJ handle : made) DeleteObject(handle);
 }
