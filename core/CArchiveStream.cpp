@@ -237,23 +237,30 @@ void CArchiveStream::WriteStringPastBuffer(const CString& text) {
 }
 
 void CArchiveStream::ReadString(CString& text) {
+  const std::string_view read = ReadStringView(text);
+  // Read into text already when it did not lie whole in the buffer.
+  if (read.data() != text.View().data()) text = CString(read);
+}
+
+std::string_view CArchiveStream::ReadStringView(CString& spill) {
   const int length = ReadCount(1);
   if (length == 0) {
-    text.Empty();
-    return;
+    spill.Empty();
+    return spill.View();
   }
-  // A string whose bytes lie whole in the buffer is made from them there;
-  // files hold hundreds of thousands of formula texts.
+  // A string whose bytes lie whole in the buffer is seen there; files hold
+  // hundreds of thousands of formula texts.
   const auto count = static_cast<std::size_t>(length);
   if (count <= static_cast<std::size_t>(m_pEnd - m_pCurrent)) {
-    text = CString(std::string_view(reinterpret_cast<const char*>(m_pCurrent), count));
+    const std::string_view text(reinterpret_cast<const char*>(m_pCurrent), count);
     m_pCurrent += count;
-    return;
+    return text;
   }
   std::vector<char> bytes(count);
   if (Read(bytes.data(), static_cast<UINT>(length)) != static_cast<UINT>(length))
     AfxThrowArchiveException(CArchiveException::endOfFile, m_FilePath);
-  text = CString(bytes.data(), length);
+  spill = CString(bytes.data(), length);
+  return spill.View();
 }
 
 void CArchiveStream::WriteText(const char* text) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "platform/base/CFile.h"
 #include "platform/base/CString.h"
@@ -117,6 +118,11 @@ class CArchiveStream {
     WriteStringPastBuffer(text);
   }
   void ReadString(CString& text);
+  // The same text as ReadString, seen where its bytes lie in the buffer
+  // when they lie there whole, else read into spill; the view holds until
+  // the next read or until spill changes. A text that most often is held
+  // already needs no string of its own to be looked up.
+  std::string_view ReadStringView(CString& spill);
   // The text's bytes alone: no count, no terminator.
   void WriteText(const char* text);
   // Reads count bytes into buffer, which must hold count + 1, and appends a

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -50,9 +51,15 @@ void SerializeFormulaPart(Archive& ar, BYTE& kind, CSharedFormulaText& formula) 
   } else {
     ar >> kind;
     if (kind & CellFormula) {
-      CString text;
-      ar >> text;
-      formula = text;
+      if constexpr (std::is_same_v<Archive, CArchiveStream>) {
+        // Most texts are held already: they are looked up where they lie.
+        CString spill;
+        formula.Assign(ar.ReadStringView(spill));
+      } else {
+        CString text;
+        ar >> text;
+        formula = text;
+      }
       ++t_formulasRead;
     }
   }
@@ -64,7 +71,7 @@ std::size_t FormulasReadOnThisThread() { return t_formulasRead; }
 // ---- Shared formula texts ----
 
 struct CSharedFormulaText::Entry {
-  explicit Entry(const CString& from) : text(from) {}
+  explicit Entry(std::string_view from) : text(from) {}
   CString text;
   std::size_t uses = 0;
   std::uint32_t number = 0;
@@ -112,15 +119,15 @@ CSharedFormulaText& CSharedFormulaText::operator=(const CSharedFormulaText& othe
   return *this;
 }
 
-CSharedFormulaText& CSharedFormulaText::operator=(const CString& text) {
-  if (text.IsEmpty()) {
+CSharedFormulaText& CSharedFormulaText::Assign(std::string_view text) {
+  if (text.empty()) {
     Release();
     return *this;
   }
-  if (Entry* own = GetEntry(); own != nullptr && own->text.View() == text.View()) return *this;
+  if (Entry* own = GetEntry(); own != nullptr && own->text.View() == text) return *this;
   SharedFormulaTexts& texts = FormulaTexts();
   Entry* entry = nullptr;
-  if (const auto found = texts.find(text.View()); found != texts.end()) {
+  if (const auto found = texts.find(text); found != texts.end()) {
     entry = found->second;
   } else {
     auto made = std::make_unique<Entry>(text);

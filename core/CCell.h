@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "core/ReadAhead.h"
 #include "platform/base/CString.h"
@@ -22,7 +23,10 @@ class CSharedFormulaText {
   CSharedFormulaText(const CSharedFormulaText& other);
   CSharedFormulaText& operator=(const CSharedFormulaText& other);
   // Running out of memory leaves the text as it was.
-  CSharedFormulaText& operator=(const CString& text);
+  CSharedFormulaText& operator=(const CString& text) { return Assign(text.View()); }
+  // The same for characters that may lie anywhere, even in this holder's
+  // own text: a text held already is taken without a string of its own.
+  CSharedFormulaText& Assign(std::string_view text);
   // Most cells hold no text: they go without a call.
   ~CSharedFormulaText() {
     if (m_Number != 0) Release();

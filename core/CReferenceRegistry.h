@@ -13,7 +13,7 @@
 
 #include "core/CBlockPool.h"
 #include "core/CPointerListMap.h"
-#include "core/CPointerMap.h"
+#include "core/CKeyedPointerTable.h"
 #include "core/CPoolList.h"
 #include "core/CBatchCellMarks.h"
 #include "core/CBatchPointerSet.h"
@@ -70,6 +70,11 @@ class CReferenceNode {
 };
 // A large map holds hundreds of thousands of nodes, one pool block each.
 static_assert(sizeof(CReferenceNode) <= 48, "a node is six words");
+
+// The cell a node stands for, by which the registry's tables find it.
+struct CReferenceNodeCell {
+  CCell* operator()(const CReferenceNode* node) const { return node->GetCell(); }
+};
 
 // A target object and the connectors glued to it, each listed once.
 struct CConnectionEntry {
@@ -324,9 +329,10 @@ class CReferenceRegistry {
   // from it and are never destroyed: their destructors would do nothing
   // but give blocks back to the pool one at a time.
   CBlockPool m_Pool;
-  // Each cell's node, one flat table: the recalculation looks it up for
-  // every cell it passes.
-  CPointerMap<CCell, CReferenceNode> m_Nodes;
+  // Each cell's node, one flat table of a word a node: the recalculation
+  // looks it up for every cell it passes.
+  using NodeTable = CKeyedPointerTable<CCell, CReferenceNode, CReferenceNodeCell>;
+  NodeTable m_Nodes;
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes of other objects (each cell once, however many nodes
   // it reads), so that an object leaving the page is forgotten without a
@@ -348,7 +354,7 @@ class CReferenceRegistry {
   // for the cell again is this one, set as a new one would be; the rest
   // are deleted when the drain that closes the batch ends, or before an
   // object or a cell that may hold one goes.
-  CPointerMap<CCell, CReferenceNode> m_ParkedNodes;
+  NodeTable m_ParkedNodes;
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
   // The entries by the order in which they were made.

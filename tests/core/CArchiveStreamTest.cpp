@@ -240,7 +240,8 @@ TEST(CArchiveStream, TransfersAroundTheBufferSizeGiveTheSameBytes) {
 }
 
 // A string comes back the same whether its bytes lie whole in the buffer,
-// run past its end or are longer than it.
+// run past its end or are longer than it, read into a string or seen as a
+// view.
 TEST(CArchiveStream, StringsReadTheSameInsideAndAcrossTheBuffer) {
   for (int length : {0, 1, 100, 122, 123, 124, 127, 128, 129, 300}) {
     std::string text(static_cast<std::size_t>(length), ' ');
@@ -255,11 +256,11 @@ TEST(CArchiveStream, StringsReadTheSameInsideAndAcrossTheBuffer) {
         128);
     Loader loader(stored, 128);
     EXPECT_EQ(loader.ar.ReadByte(), 0x5A);
-    for (int copy = 0; copy < 2; ++copy) {
-      CString read("old");
-      loader.ar.ReadString(read);
-      EXPECT_EQ(std::string(read.c_str(), static_cast<std::size_t>(read.GetLength())), text) << length;
-    }
+    CString read("old");
+    loader.ar.ReadString(read);
+    EXPECT_EQ(std::string(read.c_str(), static_cast<std::size_t>(read.GetLength())), text) << length;
+    CString spill("old");
+    EXPECT_EQ(std::string(loader.ar.ReadStringView(spill)), text) << length;
     EXPECT_EQ(loader.ar.ReadInt32(), -1) << length;
   }
 }

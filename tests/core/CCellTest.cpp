@@ -457,6 +457,19 @@ TEST_F(CellTest, CellsShareAFormulaTextButEachChangesItsOwn) {
     EXPECT_EQ("Width*0.5+CellTestShared", loaded.GetFormula());
     EXPECT_EQ(&cells[2].GetFormula(), &loaded.GetFormula());
     EXPECT_EQ(before + 2, CSharedFormulaText::DistinctCount());
+
+    // A loaded text no cell holds is kept apart from the archive it was
+    // read from, which is gone once the load returns.
+    std::vector<BYTE> lone;
+    {
+      CDoubleCell gone;
+      gone.SetFormula("Width*3+CellTestLoaded");
+      lone = Stored(gone, true);
+    }
+    CDoubleCell fresh;
+    Load(fresh, lone);
+    EXPECT_EQ("Width*3+CellTestLoaded", fresh.GetFormula());
+    EXPECT_EQ(before + 3, CSharedFormulaText::DistinctCount());
   }
   EXPECT_EQ(before, CSharedFormulaText::DistinctCount());
 }
