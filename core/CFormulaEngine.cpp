@@ -500,10 +500,23 @@ std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const 
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chars.data()));
   const std::size_t slot = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) % kRecentPlanSlots;
   RecentPlan& recent = m_recentPlans[slot];
-  if (recent.chars == chars.data() && recent.key != nullptr && *recent.key == chars) return recent.plan;
+  if (recent.chars == chars.data() && recent.plan != nullptr) {
+    if (recent.key != nullptr && *recent.key == chars) return recent.plan;
+    if (recent.key == nullptr && recent.text == chars) {
+      ids = recent.ids;
+      return recent.plan;
+    }
+  }
   if (IdPlanKey(chars, m_idKey, ids)) {
     const auto shared = m_idPlans.find(m_idKey);
-    if (shared != m_idPlans.end()) return shared->second;
+    if (shared != m_idPlans.end()) {
+      recent.chars = chars.data();
+      recent.key = nullptr;
+      recent.plan = shared->second;
+      recent.text.assign(chars);
+      recent.ids = ids;
+      return shared->second;
+    }
   }
   const auto found = m_plans.find(chars);
   if (found == m_plans.end()) return nullptr;

@@ -480,7 +480,7 @@ class CFormulaEngine {
   // The array sizes of the replay under way; null while parsing.
   ReplaySizes* m_replaySizes = nullptr;
   // Plans of the texts compiled so far, by formula text; emptied when it
-  // grows past a bound, as texts that name object ids are seldom shared.
+  // grows past a bound.
   std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;
   // The plans last found, by where the text's characters lie: cells share
   // one copy of each formula text, so a map compiles the same few hundred
@@ -489,8 +489,11 @@ class CFormulaEngine {
   // merely misses.
   struct RecentPlan {
     const char* chars = nullptr;
-    const std::string* key = nullptr;  // the key in m_plans
+    const std::string* key = nullptr;  // the key in m_plans; null for a shared plan
     std::shared_ptr<const ParsePlan> plan;
+    // A shared plan's: the text it was found for, and that text's ids.
+    std::string text;
+    PlanIds ids;
   };
   static constexpr std::size_t kRecentPlanSlots = 1024;
   std::array<RecentPlan, kRecentPlanSlots> m_recentPlans;

@@ -323,6 +323,22 @@ TEST_F(FormulaCompileModelTest, TextsNamingOtherIdsShareAPlanAndReachTheirOwnObj
   CFormulaEngine glue;
   for (int id : {1, 4, 1, 4}) EXPECT_TRUE(compile(glue, withIds(families[1], id, id), a).compiled) << id;
   EXPECT_EQ(glue.GetPlanCount(), 1u);
+
+  // Found again where its characters lie, a text changed there names its
+  // new id.
+  CString inPlace("ObjID1.Width*2");
+  const char* const chars = inPlace.c_str();
+  auto source = [&] {
+    Registered().clear();
+    TokenArrayPtr tokens(glue.Compile(inPlace, &cell, a));
+    return tokens != nullptr && Registered().size() == 1 ? Registered()[0].source : nullptr;
+  };
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(source(), Width(a)) << n;
+  inPlace.SetAt(5, '3');
+  ASSERT_EQ(inPlace.c_str(), chars);
+  EXPECT_EQ(source(), Width(b));
+  EXPECT_EQ(glue.GetPlanCount(), 2u);
+  Registered().clear();
 }
 
 // Plans are found again by where a text's characters lie, but only for
