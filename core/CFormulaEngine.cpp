@@ -1,6 +1,7 @@
 // The formula compiler: normalisation, the span-splitting grammar, numbers, texts and calls.
 #include "core/CFormulaEngine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -246,21 +247,26 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
 
   // A text parsed before is replayed from its plan, which keeps the
   // normalised text the names are read from.
-  std::shared_ptr<const ParsePlan> known = FindPlan(*text);
+  PlanIds ids;
+  std::shared_ptr<const ParsePlan> known = FindPlan(*text, ids);
   // A new plan is stored under the text as it was given: the cell's text
-  // may change while it is parsed. Empty while the text is met the first
-  // time, which parses without making a plan.
+  // may change while it is parsed. Empty while the text (or one naming
+  // other ids) is met the first time, which parses without making a plan.
   std::string planKey;
+  std::string idKey;
   if (known != nullptr && known->shape.IsLaid()) {
     // Names were read when the plan was made: the text is not read again.
-    return CompileInPlace(*known, cell, object, context);
+    return CompileInPlace(*known, cell, object, context, ids.count > 0 ? &ids : nullptr);
   }
   if (known != nullptr) {
     SetParsedText(known->normalised);
     m_partner.clear();
     m_plainStructure = false;
   } else {
-    if (MetBefore(text->View())) planKey.assign(text->View());
+    if (ids.count > 0 ? MetBefore(m_idKey) : MetBefore(text->View())) {
+      planKey.assign(text->View());
+      if (ids.count > 0) idKey = m_idKey;
+    }
     SetParsedText(NormalizeFormulaText(*text));
     MatchGroups();
   }
@@ -327,8 +333,11 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   if (plan != nullptr) {
     NoteArraySizes(*tokens, plan->arraySizes);
     ShapePlan(*plan);
-    if (m_plans.size() >= kMaxParsePlans) ForgetPlans();
-    m_plans.emplace(std::move(planKey), std::move(plan));
+    if (m_plans.size() + m_idPlans.size() >= kMaxParsePlans) ForgetPlans();
+    if (!idKey.empty() && plan->shape.IsLaid() && TakeIdsFromText(*plan, ids))
+      m_idPlans.emplace(std::move(idKey), std::move(plan));
+    else
+      m_plans.emplace(std::move(planKey), std::move(plan));
   }
   // Packed before its references are registered: running out of memory
   // then leaves the graph as it was.
@@ -345,7 +354,13 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
 }
 
 CFormulaTokenArray* CFormulaEngine::CompileInPlace(const ParsePlan& plan, CCell* cell, CMapObject* object,
-                                                   CPageContext* context) {
+                                                   CPageContext* context, const PlanIds* ids) {
+  struct IdsBack {
+    CFormulaEngine& engine;
+    const PlanIds* previous;
+    ~IdsBack() { engine.m_planIds = previous; }
+  } idsBack{*this, m_planIds};
+  m_planIds = ids;
   m_references.clear();
   m_formulaObject = object;
   m_currentObject = object;
@@ -480,12 +495,29 @@ bool CFormulaEngine::ReplayInPlace(const ParsePlan& plan, std::size_t& index, CF
   return true;
 }
 
-std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const CString& text) {
+std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const CString& text, PlanIds& ids) {
   const std::string_view chars = text.View();
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chars.data()));
   const std::size_t slot = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) % kRecentPlanSlots;
   RecentPlan& recent = m_recentPlans[slot];
-  if (recent.chars == chars.data() && recent.key != nullptr && *recent.key == chars) return recent.plan;
+  if (recent.chars == chars.data() && recent.plan != nullptr) {
+    if (recent.key != nullptr && *recent.key == chars) return recent.plan;
+    if (recent.key == nullptr && recent.text == chars) {
+      ids = recent.ids;
+      return recent.plan;
+    }
+  }
+  if (IdPlanKey(chars, m_idKey, ids)) {
+    const auto shared = m_idPlans.find(m_idKey);
+    if (shared != m_idPlans.end()) {
+      recent.chars = chars.data();
+      recent.key = nullptr;
+      recent.plan = shared->second;
+      recent.text.assign(chars);
+      recent.ids = ids;
+      return shared->second;
+    }
+  }
   const auto found = m_plans.find(chars);
   if (found == m_plans.end()) return nullptr;
   recent.chars = chars.data();
@@ -505,6 +537,101 @@ bool CFormulaEngine::MetBefore(std::string_view text) {
 void CFormulaEngine::ForgetPlans() {
   for (RecentPlan& recent : m_recentPlans) recent = RecentPlan();
   m_plans.clear();
+  m_idPlans.clear();
+}
+
+namespace {
+
+// Calls f(at, id, end) for each id word (as written: "ObjID" in a text as
+// given, "objid" once normalised) outside quotes is followed by, written as
+// the prefix's number is read (no leading zero, at most nine digits) and
+// closed by a dot: at is where the word starts, [end - digits, end) the
+// id's digits. False, part-way, when f is.
+template <typename F>
+bool ForEachTextId(std::string_view text, std::string_view word, F f) {
+  bool inQuotes = false;
+  std::size_t counted = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    if (std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.begin() + static_cast<std::ptrdiff_t>(at),
+                   '"') % 2 != 0)
+      inQuotes = !inQuotes;
+    counted = at;
+    std::size_t end = at + word.size();
+    if (inQuotes || end >= text.size() || text[end] < '1' || text[end] > '9') continue;
+    int id = 0;
+    while (end < text.size() && IsDigit(text[end]) && end - at - word.size() < 9) id = id * 10 + (text[end++] - '0');
+    if (end >= text.size() || text[end] != '.') continue;
+    if (!f(at, id, end)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CFormulaEngine::IdPlanKey(std::string_view text, std::string& key, PlanIds& ids) {
+  ids.count = 0;
+  key.clear();
+  std::size_t copied = 0;
+  // The text up to to, each '#' doubled so that no text's own '#' reads
+  // as a mark.
+  const auto copy = [&](std::size_t to) {
+    while (copied < to) {
+      const std::size_t mark = text.find('#', copied);
+      const std::size_t stop = mark < to ? mark + 1 : to;
+      key.append(text.data() + copied, stop - copied);
+      if (mark < to) key += '#';
+      copied = stop;
+    }
+  };
+  const bool fits = ForEachTextId(text, "ObjID", [&](std::size_t at, int id, std::size_t end) {
+    if (ids.count == kMaxPlanIds) return false;
+    ids.ids[static_cast<std::size_t>(ids.count++)] = id;
+    copy(at + 5);
+    key += '#';
+    copied = end;
+    return true;
+  });
+  if (!fits || ids.count == 0) {
+    ids.count = 0;
+    return false;
+  }
+  copy(text.size());
+  return true;
+}
+
+bool CFormulaEngine::TakeIdsFromText(ParsePlan& plan, const PlanIds& ids) {
+  // The ids of the normalised text, which the parse read, must be those of
+  // the text as given, one by one.
+  std::array<std::size_t, kMaxPlanIds> places{};
+  int count = 0;
+  const bool same = ForEachTextId(plan.normalised.View(), "objid", [&](std::size_t at, int id, std::size_t) {
+    if (count == ids.count || ids.ids[static_cast<std::size_t>(count)] != id) return false;
+    places[static_cast<std::size_t>(count++)] = at;
+    return true;
+  });
+  if (!same || count != ids.count) return false;
+  // Each id is the number of exactly one ObjID prefix standing where it is
+  // written, and no other prefix names an object by id.
+  std::array<bool, kMaxPlanIds> taken{};
+  bool shared = true;
+  for (PlanStep& step : plan.steps) {
+    if (step.kind != PlanStep::Prefixed || !IsObjectIdPrefix(step.decoded)) continue;
+    int which = 0;
+    while (which < count && places[static_cast<std::size_t>(which)] != static_cast<std::size_t>(step.start)) ++which;
+    if (which == count || taken[static_cast<std::size_t>(which)] ||
+        step.decoded.number != ids.ids[static_cast<std::size_t>(which)]) {
+      shared = false;
+      break;
+    }
+    taken[static_cast<std::size_t>(which)] = true;
+    step.value = which;
+  }
+  for (int which = 0; which < count; ++which) shared = shared && taken[static_cast<std::size_t>(which)];
+  // A plan kept as the text's own reads the numbers its parse decoded.
+  if (!shared)
+    for (PlanStep& step : plan.steps)
+      if (step.kind == PlanStep::Prefixed) step.value = -1;
+  return shared;
 }
 
 void CFormulaEngine::NoteStep(PlanStep step) {
@@ -888,6 +1015,7 @@ bool CFormulaEngine::ParseOperand(int start, int length, CFormulaTokenArray& tok
   const bool dotted = ClassifyOperand(start, length) == OperandKind::DottedName;
   if (dotted && m_plan != nullptr && m_planPaused == 0 && HasObjectPrefix(start, length)) {
     PlanStep prefixed(PlanStep::Prefixed);
+    prefixed.value = -1;
     prefixed.start = start;
     prefixed.length = length;
     prefixed.decoded = DecodePrefix(start, length);

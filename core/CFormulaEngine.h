@@ -209,6 +209,9 @@ class CFormulaEngine {
   static bool RewriteObjectIds(CString& text, const CObjectIdCopyTable& table);
   // Outside double quotes blanks go and A-Z become a-z.
   static CString NormalizeFormulaText(const CString& text);
+  // How many texts' plans the engine keeps, a plan shared by texts that
+  // name other ids counting once.
+  std::size_t GetPlanCount() const { return m_plans.size() + m_idPlans.size(); }
 
   // The parser levels and operand parsers work on a span (start, length) of
   // the normalised text being compiled and append to the given array.
@@ -311,7 +314,10 @@ class CFormulaEngine {
     explicit PlanStep(Kind of) : kind(of) {}
     Kind kind;
     int tokenKind = 0;  // Fixed: the token's kind
-    int value = 0;      // Fixed: the operator, or a text's index in the plan's texts; Call: the function number
+    // Fixed: the operator, or a text's index in the plan's texts; Call: the
+    // function number; Prefixed: in a plan shared by texts that name other
+    // ids, which of the text's ids the prefix takes, else -1.
+    int value = 0;
     int start = 0;      // Name, DottedName, Prefixed: the span; Call: start is the argument count
     int length = 0;
     // Where the step's token lies in the plan's laid-out block.
@@ -365,7 +371,10 @@ class CFormulaEngine {
   template <typename Replay>
   bool ReplayUnderPrefix(const PlanStep& step, const std::vector<PlanStep>& steps, std::size_t& index, Replay replay) {
     CMapObject* target = nullptr;
-    if (!ReachPrefix(step.decoded, target)) {
+    DecodedName decoded = step.decoded;
+    if (step.value >= 0 && m_planIds != nullptr && step.value < m_planIds->count)
+      decoded.number = m_planIds->ids[static_cast<std::size_t>(step.value)];
+    if (!ReachPrefix(decoded, target)) {
       SkipToArgumentEnd(steps, index);
       return false;
     }
@@ -382,8 +391,16 @@ class CFormulaEngine {
   // ReplayPlan for a laid plan: writes each step's token at its place in
   // block, a copy of the plan's shape.
   bool ReplayInPlace(const ParsePlan& plan, std::size_t& index, CFormulaTokenArray* block);
-  // Compile's end for a text whose plan is laid out.
-  CFormulaTokenArray* CompileInPlace(const ParsePlan& plan, CCell* cell, CMapObject* object, CPageContext* context);
+  // The ids an ObjIDN prefix names, in the order the text names them.
+  static constexpr int kMaxPlanIds = 16;
+  struct PlanIds {
+    int count = 0;
+    std::array<int, kMaxPlanIds> ids{};
+  };
+  // Compile's end for a text whose plan is laid out; ids are the text's
+  // own when the plan is shared by texts that name other ids.
+  CFormulaTokenArray* CompileInPlace(const ParsePlan& plan, CCell* cell, CMapObject* object, CPageContext* context,
+                                     const PlanIds* ids);
 
   // Hidden operands and the extra references of calls whose functions read
   // more than their arguments name.
@@ -463,7 +480,7 @@ class CFormulaEngine {
   // The array sizes of the replay under way; null while parsing.
   ReplaySizes* m_replaySizes = nullptr;
   // Plans of the texts compiled so far, by formula text; emptied when it
-  // grows past a bound, as texts that name object ids are seldom shared.
+  // grows past a bound.
   std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;
   // The plans last found, by where the text's characters lie: cells share
   // one copy of each formula text, so a map compiles the same few hundred
@@ -472,12 +489,33 @@ class CFormulaEngine {
   // merely misses.
   struct RecentPlan {
     const char* chars = nullptr;
-    const std::string* key = nullptr;  // the key in m_plans
+    const std::string* key = nullptr;  // the key in m_plans; null for a shared plan
     std::shared_ptr<const ParsePlan> plan;
+    // A shared plan's: the text it was found for, and that text's ids.
+    std::string text;
+    PlanIds ids;
   };
   static constexpr std::size_t kRecentPlanSlots = 1024;
   std::array<RecentPlan, kRecentPlanSlots> m_recentPlans;
-  std::shared_ptr<const ParsePlan> FindPlan(const CString& text);
+  // Also gives the text's ids when it names any through ObjIDN prefixes,
+  // and m_idKey its key among the shared plans.
+  std::shared_ptr<const ParsePlan> FindPlan(const CString& text, PlanIds& ids);
+  // Texts that differ only in the ids of their ObjIDN prefixes share one
+  // plan: a map glues each topic to its parent by the parent's id, so that
+  // its texts are as many as its topics, and planned one by one they
+  // outgrew the store in a large map. The key is the text with each id
+  // written as the program writes them ("ObjID<id>.") replaced by a mark
+  // ('#', and a '#' of the text doubled); the ids go to the replay. A plan
+  // is shared only when the parse took every marked id as an ObjID
+  // prefix's number, which is then all the ids decide; any other text
+  // keeps a plan of its own.
+  static bool IdPlanKey(std::string_view text, std::string& key, PlanIds& ids);
+  static bool TakeIdsFromText(ParsePlan& plan, const PlanIds& ids);
+  static bool IsObjectIdPrefix(const DecodedName& decoded);
+  std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_idPlans;
+  std::string m_idKey;
+  // The ids of the replay under way; null when its plan is the text's own.
+  const PlanIds* m_planIds = nullptr;
   // The hashes of texts compiled lately, one a slot by the hash. A plan
   // pays for itself only when its text comes again, and a layout writes
   // thousands of offsets each of which is compiled once: a text is planned

@@ -421,6 +421,8 @@ bool CFormulaEngine::ReachPrefix(const DecodedName& decoded, CMapObject*& target
   }
 }
 
+bool CFormulaEngine::IsObjectIdPrefix(const DecodedName& decoded) { return decoded.name == PrefixObjId; }
+
 bool CFormulaEngine::HasObjectPrefix(int start, int length) const { return DecodePrefix(start, length).name >= 0; }
 
 bool CFormulaEngine::ReachPrefixObject(int start, int length, CMapObject*& target) const {

@@ -246,6 +246,101 @@ TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
   EXPECT_GT(replayed, 20);
 }
 
+// Texts that differ only in the ids their ObjIDN prefixes name share one
+// plan, which each text compiles with its own ids: whichever texts of a
+// family made the plan, every text gives what a fresh parse of it gives.
+// Ids written otherwise than a prefix reads them, in quotes, or that are
+// no prefix's at all, stay the text's own.
+TEST_F(FormulaCompileModelTest, TextsNamingOtherIdsShareAPlanAndReachTheirOwnObjects) {
+  TestShape* c = g->Add<TestShape>(4);
+  setup.page.highestId = 4;
+  for (TestShape* shape : {a, c}) shape->AddConnectionPoint(new CConnectionPointRow);
+  // {1} and {2} take ids; 9 names no object.
+  const char* const families[] = {
+      "ObjID{1}.Width+ObjID{2}.Height",
+      "_LOCALX(ObjID{1}._WORLDX(ObjID{1}.Connect.X1;ObjID{1}.Connect.Y1);ObjID{2}._WORLDY(Width;ObjID{2}.Connect.Y1))",
+      "Parent.ObjID{1}.Width*ObjID{2}.Parent.Width",
+      "ObjID{1}.Child1.Width-objid{2}.width",
+      "_if(ObjID{1}.Width>1;\"ObjID{2}.Width#\";\"#\")",
+      "ObjID{1}.1Width+ObjID{2}.Width",
+      "xObjID{1}.Width+ObjID{2}.Width",
+      "ObjID0{1}.Width+ObjID{2}.Width",
+      "ObjID {1}.Width+ObjID{2}.Width",
+      "ObjID{1}00000000.Width+ObjID{2}.Width",
+      "ObjID{1}000000000.Width+ObjID{2}.Width",
+      "Item.X{1}+ObjID{2}.Width",
+  };
+  auto withIds = [](std::string text, int first, int second) {
+    for (std::size_t at; (at = text.find("{1}")) != std::string::npos;) text.replace(at, 3, std::to_string(first));
+    for (std::size_t at; (at = text.find("{2}")) != std::string::npos;) text.replace(at, 3, std::to_string(second));
+    return text;
+  };
+  std::vector<std::string> texts;
+  for (const char* family : families)
+    for (int first : {1, 2, 3, 4, 9})
+      for (int second : {3, 1, 9, 4}) texts.push_back(withIds(family, first, second));
+  // More ids than a shared plan takes.
+  std::string many = "ObjID3.Width";
+  for (int n = 0; n < 17; ++n) many += "+ObjID" + std::to_string(n % 4 + 1) + ".Width";
+  texts.push_back(many);
+
+  struct Result {
+    bool compiled;
+    std::string tokens;
+    std::vector<std::pair<CCell*, CMapObject*>> references;
+  };
+  CDoubleCell cell;
+  auto compile = [&](CFormulaEngine& engine, const std::string& text, CMapObject* object) {
+    Registered().clear();
+    cell.SetFormula(text.c_str());
+    TokenArrayPtr tokens(engine.Compile(CString(text.c_str()), &cell, object));
+    Result result{tokens != nullptr, tokens ? ExactTokens(*tokens) + PackedLayout(*tokens, *tokens) : "", {}};
+    for (const FakeRegistry::Reference& reference : Registered())
+      result.references.emplace_back(reference.source, reference.sourceObject);
+    if (tokens) setup.page.registry.UnregisterReferencesOf(&cell);
+    return result;
+  };
+  CMapObject* const objects[] = {a, g, b, c};
+  CFormulaEngine shared;
+  int compiled = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& text : texts) {
+      for (CMapObject* object : objects) {
+        CFormulaEngine fresh;
+        const Result expected = compile(fresh, text, object);
+        const Result got = compile(shared, text, object);
+        ASSERT_EQ(got.compiled, expected.compiled) << text << " on " << object->GetObjectId();
+        EXPECT_EQ(got.tokens, expected.tokens) << text << " on " << object->GetObjectId();
+        EXPECT_EQ(got.references, expected.references) << text << " on " << object->GetObjectId();
+        compiled += got.compiled ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(compiled, 400);
+
+  // A map's glue formulas: one plan, whichever shapes they name (those
+  // with a connection point here).
+  CFormulaEngine glue;
+  for (int id : {1, 4, 1, 4}) EXPECT_TRUE(compile(glue, withIds(families[1], id, id), a).compiled) << id;
+  EXPECT_EQ(glue.GetPlanCount(), 1u);
+
+  // Found again where its characters lie, a text changed there names its
+  // new id.
+  CString inPlace("ObjID1.Width*2");
+  const char* const chars = inPlace.c_str();
+  auto source = [&] {
+    Registered().clear();
+    TokenArrayPtr tokens(glue.Compile(inPlace, &cell, a));
+    return tokens != nullptr && Registered().size() == 1 ? Registered()[0].source : nullptr;
+  };
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(source(), Width(a)) << n;
+  inPlace.SetAt(5, '3');
+  ASSERT_EQ(inPlace.c_str(), chars);
+  EXPECT_EQ(source(), Width(b));
+  EXPECT_EQ(glue.GetPlanCount(), 2u);
+  Registered().clear();
+}
+
 // Plans are found again by where a text's characters lie, but only for
 // the same characters: a text changed in place, or compiled again once the
 // plans were let go, gives its own tokens.
