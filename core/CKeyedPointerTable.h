@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "core/ProbeHole.h"
 #include "core/ReadAhead.h"
 
 template <typename K, typename V, typename KeyOf>
@@ -69,17 +70,10 @@ class CKeyedPointerTable {
       if (word == 0) return false;
       if ((word & kTagMask) == tag && KeyOf()(ValueOf(word)) == key) break;
     }
-    // The objects probed past the emptied slot move back into it, so that
-    // no marker is left for later lookups to pass over; each one's home
-    // slot is worked out from its key again.
-    for (std::size_t j = Next(hole, room); m_Slots[j] != 0; j = Next(j, room)) {
-      const std::size_t home = SlotOf(Spread(KeyOf()(ValueOf(m_Slots[j]))), room);
-      // The object at j stays when its home lies cyclically in (hole, j].
-      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-      if (stays) continue;
-      m_Slots[hole] = m_Slots[j];
-      hole = j;
-    }
+    // Each moved object's home slot is worked out from its key again.
+    hole = CloseProbeHole(
+        m_Slots, hole, [](std::uint64_t word) { return word != 0; },
+        [room](std::uint64_t word) { return SlotOf(Spread(KeyOf()(ValueOf(word))), room); });
     m_Slots[hole] = 0;
     --m_Count;
     return true;

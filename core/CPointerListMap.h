@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/CPoolList.h"
+#include "core/ProbeHole.h"
 #include "core/ReadAhead.h"
 
 template <typename K, typename T>
@@ -81,18 +82,10 @@ class CPointerListMap {
   bool Erase(const K* key) {
     std::size_t hole = IndexOf(key);
     if (hole == kNone) return false;
-    // The keys probed past the emptied slot move back into it, so that no
-    // marker is left for later lookups to pass over.
     const std::size_t room = m_Slots.size();
-    for (std::size_t j = Next(hole, room); m_Slots[j].key != nullptr; j = Next(j, room)) {
-      const std::size_t home = SlotOf(m_Slots[j].key, room);
-      // The key at j stays when its home lies cyclically in (hole, j].
-      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-      if (stays) continue;
-      m_Slots[hole].key = m_Slots[j].key;
-      m_Slots[hole].list = std::move(m_Slots[j].list);
-      hole = j;
-    }
+    hole = CloseProbeHole(
+        m_Slots, hole, [](const Slot& slot) { return slot.key != nullptr; },
+        [room](const Slot& slot) { return SlotOf(slot.key, room); });
     m_Slots[hole].key = nullptr;
     m_Slots[hole].list = List();
     --m_Count;

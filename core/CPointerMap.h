@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ProbeHole.h"
 #include "core/ReadAhead.h"
 
 template <typename K, typename V>
@@ -59,17 +60,9 @@ class CPointerMap {
       if (m_Slots[i].key == key) break;
       if (m_Slots[i].key == nullptr) return false;
     }
-    // The keys probed past the emptied slot move back into it, so that no
-    // marker is left for later lookups to pass over.
-    std::size_t hole = i;
-    for (std::size_t j = Next(hole, room); m_Slots[j].key != nullptr; j = Next(j, room)) {
-      const std::size_t home = SlotOf(m_Slots[j].key, room);
-      // The key at j stays when its home lies cyclically in (hole, j].
-      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-      if (stays) continue;
-      m_Slots[hole] = m_Slots[j];
-      hole = j;
-    }
+    const std::size_t hole = CloseProbeHole(
+        m_Slots, i, [](const Slot& slot) { return slot.key != nullptr; },
+        [room](const Slot& slot) { return SlotOf(slot.key, room); });
     m_Slots[hole] = Slot{nullptr, nullptr};
     --m_Count;
     return true;

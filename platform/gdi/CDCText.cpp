@@ -61,9 +61,7 @@ CRealizedFont Realize(const GdiDc& d) {
   const UINT codePage = GetACP();
   for (std::size_t age = 1; age <= kKept; ++age) {
     const Kept& entry = kept[(oldest + kKept - age) % kKept];
-    if (entry.font == d.s.font && entry.codePage == codePage && entry.device.dpiX == device.dpiX &&
-        entry.device.dpiY == device.dpiY && entry.device.scaleX == device.scaleX &&
-        entry.device.scaleY == device.scaleY && entry.device.printer == device.printer) {
+    if (entry.font == d.s.font && entry.codePage == codePage && entry.device == device) {
       return *entry.realized;
     }
   }

@@ -278,9 +278,7 @@ std::shared_ptr<const CRealizedFontData> SharedRealization(const LOGFONT& logFon
   // The newest first: most calls ask for the font the last one did.
   for (std::size_t age = 1; age <= kRecent; ++age) {
     const Recent& entry = recent[(oldest + kRecent - age) % kRecent];
-    if (entry.data && entry.codePage == codePage && entry.device.dpiX == device.dpiX &&
-        entry.device.dpiY == device.dpiY && entry.device.scaleX == device.scaleX &&
-        entry.device.scaleY == device.scaleY && entry.device.printer == device.printer &&
+    if (entry.data && entry.codePage == codePage && entry.device == device &&
         std::memcmp(&entry.logFont, &logFont, sizeof(LOGFONT)) == 0) {
       return entry.data;
     }

@@ -21,6 +21,8 @@ struct FontDevice {
   double scaleX = 1.0;
   double scaleY = 1.0;
   bool printer = false;  // the device is a printer (enumeration lists its device fonts)
+
+  bool operator==(const FontDevice&) const = default;
 };
 
 class CRealizedFontData;
