@@ -92,11 +92,7 @@ class CKeyedPointerTable {
   // Takes out every object; a small table keeps its room for the next ones.
   void Clear() {
     if (m_Count == 0) return;
-    if (m_Slots.size() > 1024) {
-      std::vector<std::uint64_t>().swap(m_Slots);
-    } else {
-      for (std::uint64_t& slot : m_Slots) slot = 0;
-    }
+    ClearProbeSlots(m_Slots);
     m_Count = 0;
   }
 

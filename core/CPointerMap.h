@@ -81,11 +81,7 @@ class CPointerMap {
   // Takes out every key; a small table keeps its room for the next ones.
   void Clear() {
     if (m_Count == 0) return;
-    if (m_Slots.size() > 1024) {
-      std::vector<Slot>().swap(m_Slots);
-    } else {
-      for (Slot& slot : m_Slots) slot = Slot{nullptr, nullptr};
-    }
+    ClearProbeSlots(m_Slots);
     m_Count = 0;
   }
 

@@ -1,4 +1,4 @@
-// Erasing from a table that probes slot after slot.
+// Erasing from and emptying a table that probes slot after slot.
 #pragma once
 
 #include <cstddef>
@@ -22,4 +22,15 @@ std::size_t CloseProbeHole(std::vector<Slot>& slots, std::size_t hole, Used used
     hole = j;
   }
   return hole;
+}
+
+// Empties every slot: a large table gives its room back, a small one keeps
+// it for the next entries.
+template <class Slot>
+void ClearProbeSlots(std::vector<Slot>& slots) {
+  if (slots.size() > 1024) {
+    std::vector<Slot>().swap(slots);
+  } else {
+    for (Slot& slot : slots) slot = Slot{};
+  }
 }
