@@ -14,7 +14,7 @@ namespace cdc {
 
 // The DC a handle names for the length of one call, or null; a call that
 // runs other code which may delete it holds it through gdi::FindDc instead.
-inline GdiDc* Dc(HDC handle) { return gdi::LiveDcInPlace(handle); }
+inline GdiDc* Dc(HDC handle) { return gdi::LiveDc(handle); }
 
 // Recording lines read like the calls: "Rectangle(0,0,10,10) pen(solid,1,
 // #000000) brush(solid,#FFFFFF)", colours as #RRGGBB, coordinates logical.

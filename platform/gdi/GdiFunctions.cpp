@@ -713,7 +713,7 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  auto d = gdi::LiveDcInPlace(dc);
+  auto d = gdi::LiveDc(dc);
   return d ? d->Backend().DeviceCaps(index) : 0;
 }
 

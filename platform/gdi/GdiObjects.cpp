@@ -353,10 +353,7 @@ std::shared_ptr<GdiDc> FindDc(HDC handle) {
   return slot ? slot->dc : nullptr;
 }
 
-GdiDc* LiveDc(HDC handle) {
-  // See LastDcFound.
-  const std::uint64_t removals = g_dcRemovals.load(std::memory_order_acquire);
-  if (handle != nullptr && handle == t_lastDc.handle && removals == t_lastDc.removals) return t_lastDc.dc;
+GdiDc* LiveDcFromTable(HDC handle) {
   Table& table = TheTable();
   std::lock_guard lock(table.mutex);
   Slot* slot = Lookup(table, handle);

@@ -121,11 +121,6 @@ std::shared_ptr<GdiObject> Find(HGDIOBJ handle, DWORD type = 0);
 // The DC a handle names, or null, held for as long as the caller keeps it:
 // for calls during which the DC may be deleted (callbacks into other code).
 std::shared_ptr<GdiDc> FindDc(HDC handle);
-// The same without holding it, for calls that cannot delete a DC: the
-// pointer stays good until the DC is deleted, which another thread must
-// not do while this one draws on it.
-GdiDc* LiveDc(HDC handle);
-
 // Drawing asks for one DC call after call, and the table's lock and search
 // cost more than many a call's own work: each thread keeps the last DC it
 // found. A handle names one DC for good (slots renew their generation), and
@@ -140,12 +135,18 @@ struct LastDcFound {
 extern std::atomic<std::uint64_t> g_dcRemovals;
 extern constinit thread_local LastDcFound t_lastDc;
 
-// LiveDc, with the last DC found answered in place.
-inline GdiDc* LiveDcInPlace(HDC handle) {
+// LiveDc's search of the table, which keeps what it finds as the thread's
+// last DC.
+GdiDc* LiveDcFromTable(HDC handle);
+// FindDc without holding the DC, for calls that cannot delete a DC: the
+// pointer stays good until the DC is deleted, which another thread must
+// not do while this one draws on it.
+inline GdiDc* LiveDc(HDC handle) {
   const std::uint64_t removals = g_dcRemovals.load(std::memory_order_acquire);
   if (handle != nullptr && handle == t_lastDc.handle && removals == t_lastDc.removals) return t_lastDc.dc;
-  return LiveDc(handle);
+  return LiveDcFromTable(handle);
 }
+
 template <class T>
 std::shared_ptr<T> FindAs(HGDIOBJ handle, DWORD type) {
   return std::static_pointer_cast<T>(Find(handle, type));
