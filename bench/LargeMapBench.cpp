@@ -482,16 +482,19 @@ void BM_LargeMapFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeMapFullRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A 40 x 20 pixel corner of the view, as a topic's text change repaints.
+// The area of one topic, as a change of its text repaints it: its extent
+// put into the page context and the views refreshed. A paint message
+// repaints the whole client, however small the area it was sent for.
 void BM_LargeMapPartialRepaint(benchmark::State& state) {
   const int count = SavedSize(state);
   LargeMapWindow window;
   OpenedMap map(window, count);
-  if (!map.Ready()) state.SkipWithError("the map did not open");
-  const RECT rect{100, 100, 140, 120};
+  const CMapObject* topic = map.Ready() ? map.Leaf() : nullptr;
+  if (topic == nullptr) state.SkipWithError("the map did not open");
   for (auto _ : state) {
-    map.view->InvalidateRect(&rect, FALSE);
-    map.view->UpdateWindow();
+    if (topic == nullptr) break;
+    map.view->GetPageContext()->AddDirtyRect(topic->m_ExtentRect);
+    map.view->RefreshPageViews();
   }
   window.Close();
   SetSizeCounter(state);
