@@ -64,65 +64,63 @@ TESSIVO_SETTLED_INLINE bool TakeSettledNumber(CFormulaEngine& engine, const CFor
 }
 #undef TESSIVO_SETTLED_INLINE
 
-CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  double number = 0.0;
-  const CFormulaValue left =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const CFormulaValue right =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const double a = NumberOf(left);
-  const double b = NumberOf(right);
+double ComparisonNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
+  double a = 0.0;
+  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  double b = 0.0;
+  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
   // An undefined operand makes every comparison meaningless; holding or
   // not would silently steer an _IF either way.
   if (std::isnan(a) || std::isnan(b)) {
     CFormulaEngine::SetEvaluationOk(false);
-    return CFormulaValue::Number(0.0);
+    return 0.0;
   }
-  return CFormulaValue::Number(Compare(op, a, b));
+  return Compare(op, a, b);
 }
 
-CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  if (op < ArithmeticAdd || op > ArithmeticNegate) return CFormulaValue::Number(-1.0);
-  CFormulaValue result;
-  double number = 0.0;
-  const CFormulaValue left =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  if (op == ArithmeticNegate) {
-    const double value = NumberOf(left);
-    result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
-    return result;
-  }
-  const CFormulaValue right =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+// Every operator but the addition reads its operands as numbers and gives one.
+double ArithmeticNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
+  if (op < ArithmeticAdd || op > ArithmeticNegate) return -1.0;
+  double a = 0.0;
+  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (op == ArithmeticNegate) return IsZeroOrNaN(a) ? 0.0 : -a;
+  double b = 0.0;
+  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
   switch (op) {
-    case ArithmeticAdd:
-      if (left.IsNumber() && right.IsNumber()) {
-        result.m_number = left.m_number + right.m_number;
-      } else if (left.IsNumber()) {
-        result.m_number = left.m_number + CrtAtof(right.GetText().c_str());
-      } else if (right.IsNumber()) {
-        result.m_number = CrtAtof(left.GetText().c_str()) + right.m_number;
-      } else {
-        result = CFormulaValue::Text(left.GetText() + right.GetText());
-      }
-      break;
-    case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
-    case ArithmeticMultiply: result.m_number = NumberOf(left) * NumberOf(right); break;
+    case ArithmeticSubtract: return a - b;
+    case ArithmeticMultiply: return a * b;
     case ArithmeticDivide:
-      if (IsZeroOrNaN(NumberOf(right))) {
+      if (IsZeroOrNaN(b)) {
         CFormulaEngine::SetEvaluationOk(false);
-        result.m_number = 0.0;
-      } else {
-        result.m_number = NumberOf(left) / NumberOf(right);
+        return 0.0;
       }
-      break;
-    default: break;
+      return a / b;
+    default: return 0.0;
   }
-  return result;
+}
+
+// Numbers add, a number and a text add the number the text spells, and
+// two texts join. An operand that cannot give a text is read as a number.
+CFormulaValue EvaluateAddition(CFormulaEngine& engine, const CFormulaTokenArray* array) {
+  CFormulaValue operands[2];
+  for (CFormulaValue& operand : operands) {
+    const CFormulaToken* token = array->GetAt(engine.GetTokenPosition());
+    if (token == nullptr || !CFormulaEngine::StartsNumber(*token))
+      operand = engine.EvaluateNext(array);
+    else if (!TakeSettledNumber(engine, array, operand.m_number))
+      operand.m_number = engine.EvaluateNextNumber(array);
+    if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+  }
+  const CFormulaValue& left = operands[0];
+  const CFormulaValue& right = operands[1];
+  if (left.IsNumber() && right.IsNumber()) return CFormulaValue::Number(left.m_number + right.m_number);
+  if (left.IsNumber()) return CFormulaValue::Number(left.m_number + CrtAtof(right.GetText().c_str()));
+  if (right.IsNumber()) return CFormulaValue::Number(CrtAtof(left.GetText().c_str()) + right.m_number);
+  return CFormulaValue::Text(left.GetText() + right.GetText());
 }
 
 CFormulaValue CellTextValue(const CCell& cell) { return CFormulaValue::Text(cell.GetText()); }
@@ -137,6 +135,16 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
   if (GetBuiltinFunctions()[call.m_function](engine, result, readPosition, call, array))
     engine.SetTokenPosition(readPosition);
   return result;
+}
+
+// A text's number is 0.
+double AdditionNumber(CFormulaEngine& engine, const CFormulaTokenArray* array) {
+  return EvaluateAddition(engine, array).m_number;
+}
+
+// EvaluateCall's number, its value gone with the frame that held it.
+double CallNumber(CFormulaEngine& engine, const CFormulaToken& call, const CFormulaTokenArray& array) {
+  return NumberOf(EvaluateCall(engine, call, array));
 }
 
 }  // namespace
@@ -154,7 +162,23 @@ CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
     std::vector<const CFormulaTokenArray*>& stack;
     ~PopOnExit() { stack.pop_back(); }
   } pop{m_evaluating};
+  const CFormulaToken* first = array->GetAt(0);
+  if (first != nullptr && StartsNumber(*first)) return CFormulaValue::Number(EvaluateNextNumber(array));
   return EvaluateNext(array);
+}
+
+double CFormulaEngine::EvaluateNumber(const CFormulaTokenArray* array) {
+  // The empty text's number.
+  if (array == nullptr) return 0.0;
+  m_tokenPosition = 0;
+  double number = 0.0;
+  if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number)) return number;
+  m_evaluating.push_back(array);
+  struct PopOnExit {
+    std::vector<const CFormulaTokenArray*>& stack;
+    ~PopOnExit() { stack.pop_back(); }
+  } pop{m_evaluating};
+  return EvaluateNextNumber(array);
 }
 
 CFormulaValue CFormulaEngine::EvaluateArgument(const CFormulaTokenArray* argument) {
@@ -162,7 +186,16 @@ CFormulaValue CFormulaEngine::EvaluateArgument(const CFormulaTokenArray* argumen
   double number = 0.0;
   if (argument->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, argument, number))
     return CFormulaValue::Number(number);
+  const CFormulaToken* first = argument->GetAt(0);
+  if (first != nullptr && StartsNumber(*first)) return CFormulaValue::Number(EvaluateNextNumber(argument));
   return EvaluateNext(argument);
+}
+
+double CFormulaEngine::EvaluateArgumentNumber(const CFormulaTokenArray* argument) {
+  m_tokenPosition = 0;
+  double number = 0.0;
+  if (argument->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, argument, number)) return number;
+  return EvaluateNextNumber(argument);
 }
 
 bool CFormulaEngine::IsEvaluating(const CFormulaTokenArray* array) const {
@@ -186,9 +219,10 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
 
   switch (token->m_kind) {
     case TokenComparison:
-      return EvaluateComparison(*this, token->m_comparison, array);
+      return CFormulaValue::Number(ComparisonNumber(*this, token->m_comparison, array));
     case TokenArithmetic:
-      return EvaluateArithmetic(*this, token->m_arithmetic, array);
+      if (token->m_arithmetic == ArithmeticAdd) return EvaluateAddition(*this, array);
+      return CFormulaValue::Number(ArithmeticNumber(*this, token->m_arithmetic, array));
     case TokenCellNumber:
       if (token->m_cell == nullptr) {
         SetEvaluationOk(false);
@@ -214,5 +248,49 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
       return CFormulaValue::Text(token->GetText());
     default:
       return CFormulaValue::Number(-1.0);
+  }
+}
+
+double CFormulaEngine::EvaluateNextNumber(const CFormulaTokenArray* array) {
+  // The frame of EvaluateNext's recursion, holding no value at all.
+  if (!IsEvaluationOk()) return 0.0;
+  const CFormulaToken* token = array != nullptr ? array->GetAt(m_tokenPosition) : nullptr;
+  if (token == nullptr) {
+    SetEvaluationOk(false);
+    return 0.0;
+  }
+  ++m_tokenPosition;
+
+  switch (token->m_kind) {
+    case TokenComparison:
+      return ComparisonNumber(*this, token->m_comparison, array);
+    case TokenArithmetic:
+      if (token->m_arithmetic == ArithmeticAdd) return AdditionNumber(*this, array);
+      return ArithmeticNumber(*this, token->m_arithmetic, array);
+    case TokenCellNumber:
+      if (token->m_cell == nullptr) {
+        SetEvaluationOk(false);
+        return 0.0;
+      }
+      if (!token->m_cell->HasState(CellEvaluated)) token->m_cell->EvaluateNested();
+      return token->m_cell->GetDouble();
+    case TokenCellText:
+      if (token->m_cell == nullptr) {
+        SetEvaluationOk(false);
+        return 0.0;
+      }
+      // Read for its steps: a text's number is 0.
+      token->m_cell->EvaluateNested();
+      return 0.0;
+    case TokenInteger:
+      return static_cast<double>(token->m_integer);
+    case TokenFunction:
+      return CallNumber(*this, *token, *array);
+    case TokenNumber:
+      return token->m_number;
+    case TokenText:
+      return 0.0;
+    default:
+      return -1.0;
   }
 }
