@@ -103,24 +103,49 @@ double ArithmeticNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray
   }
 }
 
+// The rest of an addition whose left operand gave the number left, where
+// the right one may give a text: the number it spells is added.
+double AddValueTo(CFormulaEngine& engine, const CFormulaTokenArray* array, double left) {
+  const CFormulaValue right = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  return left + (right.IsNumber() ? right.m_number : CrtAtof(right.GetText().c_str()));
+}
+
+// An addition whose left operand may give a text. Two texts join into
+// joined when it is given; their sum's number is 0.
+double AddFromValue(CFormulaEngine& engine, const CFormulaTokenArray* array, CFormulaValue* joined) {
+  const CFormulaValue left = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (left.IsNumber()) return AddValueTo(engine, array, left.m_number);
+  const CFormulaValue right = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (right.IsNumber()) return CrtAtof(left.GetText().c_str()) + right.m_number;
+  if (joined != nullptr) *joined = CFormulaValue::Text(left.GetText() + right.GetText());
+  return 0.0;
+}
+
 // Numbers add, a number and a text add the number the text spells, and
-// two texts join. An operand that cannot give a text is read as a number.
+// two texts join (see AddFromValue). Operands that cannot give a text,
+// nearly all of them, are read as numbers.
+double Addition(CFormulaEngine& engine, const CFormulaTokenArray* array, CFormulaValue* joined) {
+  const CFormulaToken* token = array->GetAt(engine.GetTokenPosition());
+  if (token == nullptr || !CFormulaEngine::StartsNumber(*token)) return AddFromValue(engine, array, joined);
+  double a = 0.0;
+  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  token = array->GetAt(engine.GetTokenPosition());
+  if (token == nullptr || !CFormulaEngine::StartsNumber(*token)) return AddValueTo(engine, array, a);
+  double b = 0.0;
+  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  return a + b;
+}
+
 CFormulaValue EvaluateAddition(CFormulaEngine& engine, const CFormulaTokenArray* array) {
-  CFormulaValue operands[2];
-  for (CFormulaValue& operand : operands) {
-    const CFormulaToken* token = array->GetAt(engine.GetTokenPosition());
-    if (token == nullptr || !CFormulaEngine::StartsNumber(*token))
-      operand = engine.EvaluateNext(array);
-    else if (!TakeSettledNumber(engine, array, operand.m_number))
-      operand.m_number = engine.EvaluateNextNumber(array);
-    if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  }
-  const CFormulaValue& left = operands[0];
-  const CFormulaValue& right = operands[1];
-  if (left.IsNumber() && right.IsNumber()) return CFormulaValue::Number(left.m_number + right.m_number);
-  if (left.IsNumber()) return CFormulaValue::Number(left.m_number + CrtAtof(right.GetText().c_str()));
-  if (right.IsNumber()) return CFormulaValue::Number(CrtAtof(left.GetText().c_str()) + right.m_number);
-  return CFormulaValue::Text(left.GetText() + right.GetText());
+  CFormulaValue joined;
+  const double sum = Addition(engine, array, &joined);
+  if (!joined.IsNumber()) return joined;
+  return CFormulaValue::Number(sum);
 }
 
 CFormulaValue CellTextValue(const CCell& cell) { return CFormulaValue::Text(cell.GetText()); }
@@ -135,11 +160,6 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
   if (GetBuiltinFunctions()[call.m_function](engine, result, readPosition, call, array))
     engine.SetTokenPosition(readPosition);
   return result;
-}
-
-// A text's number is 0.
-double AdditionNumber(CFormulaEngine& engine, const CFormulaTokenArray* array) {
-  return EvaluateAddition(engine, array).m_number;
 }
 
 // EvaluateCall's number, its value gone with the frame that held it.
@@ -265,7 +285,7 @@ double CFormulaEngine::EvaluateNextNumber(const CFormulaTokenArray* array) {
     case TokenComparison:
       return ComparisonNumber(*this, token->m_comparison, array);
     case TokenArithmetic:
-      if (token->m_arithmetic == ArithmeticAdd) return AdditionNumber(*this, array);
+      if (token->m_arithmetic == ArithmeticAdd) return Addition(*this, array, nullptr);
       return ArithmeticNumber(*this, token->m_arithmetic, array);
     case TokenCellNumber:
       if (token->m_cell == nullptr) {

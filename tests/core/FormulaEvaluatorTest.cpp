@@ -381,7 +381,8 @@ TEST(FormulaEvaluator, NumbersAreWhatTheValuesGive) {
       "_max(\"ab\";\"abc\")", "_hyp(3;\"x\")", "_hyp(3;4)",               "_atan2(\"1\";1)",
       "_sin(\"1\")",        "_floor(\"2.5\")+_ang360(-1)", "_abs(\"x\")",   "_sqrt(-1)",
       "1/0",                "1+1/0",              "\"x\"+1/0",             "(1e999-1e999)*0",
-      "2*_if(1;-1;1)+10",   "_round(2.567;2)-_cut(\"1\";0)",
+      "2*_if(1;-1;1)+10",   "_round(2.567;2)-_cut(\"1\";0)", "1+_valtotext(5)", "(\"a\"+\"b\")+\"3\"",
+      "_valtotext(2)+(\"a\"+\"b\")", "(1/0)+\"x\"",
   };
   CFormulaEngine& engine = GetFormulaEngine();
   const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
