@@ -252,38 +252,57 @@ int CCell::EvaluateNested() {
 
 void CCell::RunFormula() {
   // A text cell evaluates even without tokens and takes the empty text.
-  if (m_pCompiled == nullptr && !TakesTextResult()) return;
-  StoreResult(GetFormulaEngine().Evaluate(m_pCompiled));
+  if (TakesTextResult()) {
+    StoreResult(GetFormulaEngine().Evaluate(m_pCompiled));
+  } else {
+    if (m_pCompiled == nullptr) return;
+    // A number cell keeps a text's number, which is 0.
+    StoreNumberResult(GetFormulaEngine().EvaluateNumber(m_pCompiled));
+  }
   CFormulaEngine::SetEvaluationOk(true);
 }
 
 void CCell::RunNestedFormula() {
-  if (m_pCompiled == nullptr && !TakesTextResult()) return;
+  const bool takesText = TakesTextResult();
+  if (m_pCompiled == nullptr && !takesText) return;
   CFormulaEngine& engine = GetFormulaEngine();
   const int position = engine.GetTokenPosition();
-  StoreResult(engine.Evaluate(m_pCompiled));
+  if (takesText)
+    StoreResult(engine.Evaluate(m_pCompiled));
+  else
+    StoreNumberResult(engine.EvaluateNumber(m_pCompiled));
   engine.SetTokenPosition(position);
 }
 
 bool CCell::CanHold(double value) const { return std::isfinite(value); }
 
 void CCell::StoreResult(const CFormulaValue& result) {
-  // An infinite or undefined number is never stored: the evaluation fails
-  // and the cell keeps the value it had.
-  const bool takesText = TakesTextResult();
-  if (!takesText && !(std::isfinite(result.m_number) && CanHold(result.m_number)))
-    CFormulaEngine::SetEvaluationOk(false);
+  if (!TakesTextResult()) {
+    StoreNumberResult(result.m_number);
+    return;
+  }
   const bool ok = CFormulaEngine::IsEvaluationOk();
   bool changed = HasState(CellValid) != ok;
   if (ok) {
-    if (takesText) {
-      changed = changed || !HoldsText(result.GetText());
-      SetText(result.GetText());
-    } else {
-      // Compared as stored, after the cell's own rounding, and bit for
-      // bit: a zero that changed its sign is written out otherwise.
-      changed = StoreNumber(result.m_number) || changed;
-    }
+    changed = changed || !HoldsText(result.GetText());
+    SetText(result.GetText());
+    SetStateBits(CellValid);
+  } else {
+    ClearStateBits(CellValid);
+  }
+  if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote);
+}
+
+void CCell::StoreNumberResult(double number) {
+  // An infinite or undefined number is never stored: the evaluation fails
+  // and the cell keeps the value it had.
+  if (!(std::isfinite(number) && CanHold(number))) CFormulaEngine::SetEvaluationOk(false);
+  const bool ok = CFormulaEngine::IsEvaluationOk();
+  bool changed = HasState(CellValid) != ok;
+  if (ok) {
+    // Compared as stored, after the cell's own rounding, and bit for
+    // bit: a zero that changed its sign is written out otherwise.
+    changed = StoreNumber(number) || changed;
     SetStateBits(CellValid);
   } else {
     ClearStateBits(CellValid);

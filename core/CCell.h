@@ -211,6 +211,8 @@ class CCell {
   // Stores an evaluation's result when the evaluation succeeded and marks
   // the value valid or not.
   void StoreResult(const CFormulaValue& result);
+  // The same for a cell that takes numbers, given the result's number.
+  void StoreNumberResult(double number);
   // Whether the result of an evaluation is taken as text.
   virtual bool TakesTextResult() const { return false; }
   // The value as stored, for telling whether an evaluation changed it;

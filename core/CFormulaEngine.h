@@ -266,6 +266,25 @@ class CFormulaEngine {
   CFormulaValue EvaluateArgument(const CFormulaTokenArray* argument);
   // The expression at the token position; leaves the position behind it.
   CFormulaValue EvaluateNext(const CFormulaTokenArray* array);
+  // The number the three above give, read as an operator reads its
+  // operands (a text counts as 0), with the same steps and failures: most
+  // values a recalculation makes are numbers that only go on into another
+  // number, and these make no value to carry them.
+  double EvaluateNumber(const CFormulaTokenArray* array);
+  double EvaluateArgumentNumber(const CFormulaTokenArray* argument);
+  double EvaluateNextNumber(const CFormulaTokenArray* array);
+  // Whether the expression a token starts gives a number whatever its
+  // operands give: its value is then all the number says.
+  static bool StartsNumber(const CFormulaToken& token) {
+    switch (token.m_kind) {
+      case TokenNumber:
+      case TokenInteger:
+      case TokenCellNumber:
+      case TokenComparison: return true;
+      case TokenArithmetic: return token.m_arithmetic != ArithmeticAdd;
+      default: return false;
+    }
+  }
 
   // Nested cell evaluations save and restore it around their own walk.
   int GetTokenPosition() const { return m_tokenPosition; }

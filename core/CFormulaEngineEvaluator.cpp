@@ -64,65 +64,88 @@ TESSIVO_SETTLED_INLINE bool TakeSettledNumber(CFormulaEngine& engine, const CFor
 }
 #undef TESSIVO_SETTLED_INLINE
 
-CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  double number = 0.0;
-  const CFormulaValue left =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const CFormulaValue right =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const double a = NumberOf(left);
-  const double b = NumberOf(right);
+double ComparisonNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
+  double a = 0.0;
+  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  double b = 0.0;
+  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
   // An undefined operand makes every comparison meaningless; holding or
   // not would silently steer an _IF either way.
   if (std::isnan(a) || std::isnan(b)) {
     CFormulaEngine::SetEvaluationOk(false);
-    return CFormulaValue::Number(0.0);
+    return 0.0;
   }
-  return CFormulaValue::Number(Compare(op, a, b));
+  return Compare(op, a, b);
 }
 
-CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  if (op < ArithmeticAdd || op > ArithmeticNegate) return CFormulaValue::Number(-1.0);
-  CFormulaValue result;
-  double number = 0.0;
-  const CFormulaValue left =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  if (op == ArithmeticNegate) {
-    const double value = NumberOf(left);
-    result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
-    return result;
-  }
-  const CFormulaValue right =
-      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+// Every operator but the addition reads its operands as numbers and gives one.
+double ArithmeticNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
+  if (op < ArithmeticAdd || op > ArithmeticNegate) return -1.0;
+  double a = 0.0;
+  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (op == ArithmeticNegate) return IsZeroOrNaN(a) ? 0.0 : -a;
+  double b = 0.0;
+  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
   switch (op) {
-    case ArithmeticAdd:
-      if (left.IsNumber() && right.IsNumber()) {
-        result.m_number = left.m_number + right.m_number;
-      } else if (left.IsNumber()) {
-        result.m_number = left.m_number + CrtAtof(right.GetText().c_str());
-      } else if (right.IsNumber()) {
-        result.m_number = CrtAtof(left.GetText().c_str()) + right.m_number;
-      } else {
-        result = CFormulaValue::Text(left.GetText() + right.GetText());
-      }
-      break;
-    case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
-    case ArithmeticMultiply: result.m_number = NumberOf(left) * NumberOf(right); break;
+    case ArithmeticSubtract: return a - b;
+    case ArithmeticMultiply: return a * b;
     case ArithmeticDivide:
-      if (IsZeroOrNaN(NumberOf(right))) {
+      if (IsZeroOrNaN(b)) {
         CFormulaEngine::SetEvaluationOk(false);
-        result.m_number = 0.0;
-      } else {
-        result.m_number = NumberOf(left) / NumberOf(right);
+        return 0.0;
       }
-      break;
-    default: break;
+      return a / b;
+    default: return 0.0;
   }
-  return result;
+}
+
+// The rest of an addition whose left operand gave the number left, where
+// the right one may give a text: the number it spells is added.
+double AddValueTo(CFormulaEngine& engine, const CFormulaTokenArray* array, double left) {
+  const CFormulaValue right = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  return left + (right.IsNumber() ? right.m_number : CrtAtof(right.GetText().c_str()));
+}
+
+// An addition whose left operand may give a text. Two texts join into
+// joined when it is given; their sum's number is 0.
+double AddFromValue(CFormulaEngine& engine, const CFormulaTokenArray* array, CFormulaValue* joined) {
+  const CFormulaValue left = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (left.IsNumber()) return AddValueTo(engine, array, left.m_number);
+  const CFormulaValue right = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (right.IsNumber()) return CrtAtof(left.GetText().c_str()) + right.m_number;
+  if (joined != nullptr) *joined = CFormulaValue::Text(left.GetText() + right.GetText());
+  return 0.0;
+}
+
+// Numbers add, a number and a text add the number the text spells, and
+// two texts join (see AddFromValue). Operands that cannot give a text,
+// nearly all of them, are read as numbers.
+double Addition(CFormulaEngine& engine, const CFormulaTokenArray* array, CFormulaValue* joined) {
+  const CFormulaToken* token = array->GetAt(engine.GetTokenPosition());
+  if (token == nullptr || !CFormulaEngine::StartsNumber(*token)) return AddFromValue(engine, array, joined);
+  double a = 0.0;
+  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  token = array->GetAt(engine.GetTokenPosition());
+  if (token == nullptr || !CFormulaEngine::StartsNumber(*token)) return AddValueTo(engine, array, a);
+  double b = 0.0;
+  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  return a + b;
+}
+
+CFormulaValue EvaluateAddition(CFormulaEngine& engine, const CFormulaTokenArray* array) {
+  CFormulaValue joined;
+  const double sum = Addition(engine, array, &joined);
+  if (!joined.IsNumber()) return joined;
+  return CFormulaValue::Number(sum);
 }
 
 CFormulaValue CellTextValue(const CCell& cell) { return CFormulaValue::Text(cell.GetText()); }
@@ -137,6 +160,11 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
   if (GetBuiltinFunctions()[call.m_function](engine, result, readPosition, call, array))
     engine.SetTokenPosition(readPosition);
   return result;
+}
+
+// EvaluateCall's number, its value gone with the frame that held it.
+double CallNumber(CFormulaEngine& engine, const CFormulaToken& call, const CFormulaTokenArray& array) {
+  return NumberOf(EvaluateCall(engine, call, array));
 }
 
 }  // namespace
@@ -154,7 +182,23 @@ CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
     std::vector<const CFormulaTokenArray*>& stack;
     ~PopOnExit() { stack.pop_back(); }
   } pop{m_evaluating};
+  const CFormulaToken* first = array->GetAt(0);
+  if (first != nullptr && StartsNumber(*first)) return CFormulaValue::Number(EvaluateNextNumber(array));
   return EvaluateNext(array);
+}
+
+double CFormulaEngine::EvaluateNumber(const CFormulaTokenArray* array) {
+  // The empty text's number.
+  if (array == nullptr) return 0.0;
+  m_tokenPosition = 0;
+  double number = 0.0;
+  if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number)) return number;
+  m_evaluating.push_back(array);
+  struct PopOnExit {
+    std::vector<const CFormulaTokenArray*>& stack;
+    ~PopOnExit() { stack.pop_back(); }
+  } pop{m_evaluating};
+  return EvaluateNextNumber(array);
 }
 
 CFormulaValue CFormulaEngine::EvaluateArgument(const CFormulaTokenArray* argument) {
@@ -162,7 +206,16 @@ CFormulaValue CFormulaEngine::EvaluateArgument(const CFormulaTokenArray* argumen
   double number = 0.0;
   if (argument->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, argument, number))
     return CFormulaValue::Number(number);
+  const CFormulaToken* first = argument->GetAt(0);
+  if (first != nullptr && StartsNumber(*first)) return CFormulaValue::Number(EvaluateNextNumber(argument));
   return EvaluateNext(argument);
+}
+
+double CFormulaEngine::EvaluateArgumentNumber(const CFormulaTokenArray* argument) {
+  m_tokenPosition = 0;
+  double number = 0.0;
+  if (argument->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, argument, number)) return number;
+  return EvaluateNextNumber(argument);
 }
 
 bool CFormulaEngine::IsEvaluating(const CFormulaTokenArray* array) const {
@@ -186,9 +239,10 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
 
   switch (token->m_kind) {
     case TokenComparison:
-      return EvaluateComparison(*this, token->m_comparison, array);
+      return CFormulaValue::Number(ComparisonNumber(*this, token->m_comparison, array));
     case TokenArithmetic:
-      return EvaluateArithmetic(*this, token->m_arithmetic, array);
+      if (token->m_arithmetic == ArithmeticAdd) return EvaluateAddition(*this, array);
+      return CFormulaValue::Number(ArithmeticNumber(*this, token->m_arithmetic, array));
     case TokenCellNumber:
       if (token->m_cell == nullptr) {
         SetEvaluationOk(false);
@@ -214,5 +268,49 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
       return CFormulaValue::Text(token->GetText());
     default:
       return CFormulaValue::Number(-1.0);
+  }
+}
+
+double CFormulaEngine::EvaluateNextNumber(const CFormulaTokenArray* array) {
+  // The frame of EvaluateNext's recursion, holding no value at all.
+  if (!IsEvaluationOk()) return 0.0;
+  const CFormulaToken* token = array != nullptr ? array->GetAt(m_tokenPosition) : nullptr;
+  if (token == nullptr) {
+    SetEvaluationOk(false);
+    return 0.0;
+  }
+  ++m_tokenPosition;
+
+  switch (token->m_kind) {
+    case TokenComparison:
+      return ComparisonNumber(*this, token->m_comparison, array);
+    case TokenArithmetic:
+      if (token->m_arithmetic == ArithmeticAdd) return Addition(*this, array, nullptr);
+      return ArithmeticNumber(*this, token->m_arithmetic, array);
+    case TokenCellNumber:
+      if (token->m_cell == nullptr) {
+        SetEvaluationOk(false);
+        return 0.0;
+      }
+      if (!token->m_cell->HasState(CellEvaluated)) token->m_cell->EvaluateNested();
+      return token->m_cell->GetDouble();
+    case TokenCellText:
+      if (token->m_cell == nullptr) {
+        SetEvaluationOk(false);
+        return 0.0;
+      }
+      // Read for its steps: a text's number is 0.
+      token->m_cell->EvaluateNested();
+      return 0.0;
+    case TokenInteger:
+      return static_cast<double>(token->m_integer);
+    case TokenFunction:
+      return CallNumber(*this, *token, *array);
+    case TokenNumber:
+      return token->m_number;
+    case TokenText:
+      return 0.0;
+    default:
+      return -1.0;
   }
 }

@@ -36,6 +36,22 @@ bool Arguments(Engine& engine, const CFormulaToken& call, Value (&out)[N]) {
 
 inline double NumberOf(const Value& value) { return value.IsNumber() ? value.m_number : 0.0; }
 
+// Argument for a function that reads it only as a number (NumberOf).
+inline bool NumberArgument(Engine& engine, const CFormulaToken& call, int index, double& out) {
+  const CFormulaTokenArray* expression = call.GetArgument(index);
+  if (expression == nullptr) return Fail();
+  out = engine.EvaluateArgumentNumber(expression);
+  return CFormulaEngine::IsEvaluationOk();
+}
+
+template <int N>
+bool NumberArguments(Engine& engine, const CFormulaToken& call, double (&out)[N]) {
+  for (int i = 0; i < N; ++i) {
+    if (!NumberArgument(engine, call, i, out[i])) return false;
+  }
+  return true;
+}
+
 inline bool SetNumber(Value& result, double number) {
   result.m_number = number;
   result.m_isNumber = 1;
@@ -52,9 +68,17 @@ inline bool SetText(Value& result, const CString& text) {
 // The next hidden operand of the formula's own array: a whole number that
 // is a handle. Anything else in its place fails the evaluation.
 inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
-  const Value value = engine.EvaluateNext(&array);
+  const CFormulaToken* token = array.GetAt(engine.GetTokenPosition());
+  double number = 0.0;
+  if (token != nullptr && CFormulaEngine::StartsNumber(*token)) {
+    number = engine.EvaluateNextNumber(&array);
+  } else {
+    const Value value = engine.EvaluateNext(&array);
+    if (!value.IsNumber()) return CFormulaEngine::IsEvaluationOk() && Fail();
+    number = value.m_number;
+  }
   if (!CFormulaEngine::IsEvaluationOk()) return false;
-  if (!value.IsNumber() || !CrtTryDoubleToInt(value.m_number, &handle) || handle != value.m_number) return Fail();
+  if (!CrtTryDoubleToInt(number, &handle) || handle != number) return Fail();
   return true;
 }
 

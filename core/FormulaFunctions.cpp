@@ -117,9 +117,9 @@ bool Rounded(double value, int& out) {
 // A function of one number; a text counts as 0.
 template <double (*F)(double)>
 bool Unary(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value x;
-  if (!Argument(engine, call, 0, x)) return false;
-  return SetNumber(result, F(NumberOf(x)));
+  double x = 0.0;
+  if (!NumberArgument(engine, call, 0, x)) return false;
+  return SetNumber(result, F(x));
 }
 
 double Cos(double x) { return std::cos(x); }
@@ -135,9 +135,8 @@ double Sign(double x) { return x < 0.0 ? -1.0 : (x > 0.0 ? 1.0 : 0.0); }
 // A function of one number with a domain; outside it the evaluation fails.
 template <double (*F)(double), bool (*InDomain)(double)>
 bool Checked(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value x;
-  if (!Argument(engine, call, 0, x)) return false;
-  const double value = NumberOf(x);
+  double value = 0.0;
+  if (!NumberArgument(engine, call, 0, value)) return false;
   if (!InDomain(value)) return Fail();
   return SetNumber(result, F(value));
 }
@@ -257,9 +256,8 @@ bool Fabs(Engine& engine, Value& result, int&, const CFormulaToken& call, const 
 // Steps a full turn at a time as stored angles were computed; far-off
 // values take the remainder first so that the loop stays short.
 bool Ang360(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value x;
-  if (!Argument(engine, call, 0, x)) return false;
-  double angle = NumberOf(x);
+  double angle = 0.0;
+  if (!NumberArgument(engine, call, 0, angle)) return false;
   if (!std::isfinite(angle)) return Fail();
   if (std::fabs(angle) > 1000.0 * kTwoPi) angle = std::fmod(angle, kTwoPi);
   while (angle < 0.0) angle += kTwoPi;
@@ -268,9 +266,9 @@ bool Ang360(Engine& engine, Value& result, int&, const CFormulaToken& call, cons
 }
 
 bool Atan2(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value args[2];
-  if (!Arguments(engine, call, args)) return false;
-  return SetNumber(result, std::atan2(NumberOf(args[0]), NumberOf(args[1])));
+  double args[2];
+  if (!NumberArguments(engine, call, args)) return false;
+  return SetNumber(result, std::atan2(args[0], args[1]));
 }
 
 bool Pi(Engine&, Value& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
@@ -296,49 +294,45 @@ bool Mod(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
 }
 
 bool Floor(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value x;
-  if (!Argument(engine, call, 0, x)) return false;
-  const double value = NumberOf(x);
+  double value = 0.0;
+  if (!NumberArgument(engine, call, 0, value)) return false;
   const double f = std::floor(value);
   return SetNumber(result, value > 0.0 && !((f + 1.0) - value > 1e-9) ? f + 1.0 : f);
 }
 
 bool Gravity(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value args[3];
-  if (!Arguments(engine, call, args)) return false;
-  const double raw = NumberOf(args[0]);
-  if (!std::isfinite(raw)) return Fail();
-  const double angle = NormalizeAngle(raw);
-  return SetNumber(result, angle > NumberOf(args[1]) && angle < NumberOf(args[2]) ? 0.0 : kPi);
+  double args[3];
+  if (!NumberArguments(engine, call, args)) return false;
+  if (!std::isfinite(args[0])) return Fail();
+  const double angle = NormalizeAngle(args[0]);
+  return SetNumber(result, angle > args[1] && angle < args[2] ? 0.0 : kPi);
 }
 
 template <bool Y>
 bool CircleCenterOf(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value a[6];
-  if (!Arguments(engine, call, a)) return false;
-  const CDoublePoint centre = CircleCenter(CDoublePoint(NumberOf(a[0]), NumberOf(a[1])),
-                                           CDoublePoint(NumberOf(a[2]), NumberOf(a[3])),
-                                           CDoublePoint(NumberOf(a[4]), NumberOf(a[5])));
+  double a[6];
+  if (!NumberArguments(engine, call, a)) return false;
+  const CDoublePoint centre =
+      CircleCenter(CDoublePoint(a[0], a[1]), CDoublePoint(a[2], a[3]), CDoublePoint(a[4], a[5]));
   return SetNumber(result, Y ? centre.y : centre.x);
 }
 
 template <bool Y>
 bool ChordPointOf(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value a[5];
-  if (!Arguments(engine, call, a)) return false;
-  const CDoublePoint point = ChordOffsetPoint(CDoublePoint(NumberOf(a[0]), NumberOf(a[1])),
-                                              CDoublePoint(NumberOf(a[2]), NumberOf(a[3])), NumberOf(a[4]));
+  double a[5];
+  if (!NumberArguments(engine, call, a)) return false;
+  const CDoublePoint point = ChordOffsetPoint(CDoublePoint(a[0], a[1]), CDoublePoint(a[2], a[3]), a[4]);
   return SetNumber(result, Y ? point.y : point.x);
 }
 
 // cut and round to n decimals through a 32-bit intermediate.
 template <bool Round>
 bool ToDecimals(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value args[2];
-  if (!Arguments(engine, call, args)) return false;
-  const double x = NumberOf(args[0]);
+  double args[2];
+  if (!NumberArguments(engine, call, args)) return false;
+  const double x = args[0];
   int n = 0;
-  if (!IntegerPart(NumberOf(args[1]), n)) return false;
+  if (!IntegerPart(args[1], n)) return false;
   auto integer = [](double value, int& out) { return Round ? Rounded(value, out) : IntegerPart(value, out); };
   int whole = 0;
   if (n == 0) {

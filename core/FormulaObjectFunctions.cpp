@@ -47,9 +47,9 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
   CMapObject* object = nullptr;
   if (!ReadObject(engine, array, object)) return false;
   readPosition = engine.GetTokenPosition();
-  Value args[2];
-  if (!Arguments(engine, call, args)) return false;
-  const CDoublePoint point(NumberOf(args[0]), NumberOf(args[1]));
+  double args[2];
+  if (!NumberArguments(engine, call, args)) return false;
+  const CDoublePoint point(args[0], args[1]);
 
   // Every frame below the page's root group is mapped with its origin at
   // its pin, freshly evaluated; the offsets they had are put back afterwards.
@@ -114,18 +114,18 @@ bool EllipseParameter(Engine& engine, Value& result, int& readPosition, const CF
   // An arc keeps its fit while its object only moves or turns.
   if ((object->GetStateFlags() & PendingUpdate::UpdateSizeChanged) == 0) return SetNumber(result, cell->GetDouble());
 
-  Value args[4];
-  if (!Arguments(engine, call, args)) return false;
+  double args[4];
+  if (!NumberArguments(engine, call, args)) return false;
   if (object->GetType() != 2) return Fail();
-  const double section = NumberOf(args[2]);
-  const double row = NumberOf(args[3]);
+  const double section = args[2];
+  const double row = args[3];
   if (!IsOrdinal(section, object->GetGeometrySectionCount())) return Fail();
   const int sectionIndex = static_cast<int>(section) - 1;
   if (!IsOrdinal(row, object->GetGeometryRowCount(sectionIndex))) return Fail();
   CGeometryRow* geometryRow = object->GetGeometryRow(sectionIndex, static_cast<int>(row) - 1);
   if (geometryRow == nullptr) return Fail();
   CDoublePoint fit;
-  geometryRow->ComputeEllipseParameters(&fit, CDoublePoint(NumberOf(args[0]), NumberOf(args[1])));
+  geometryRow->ComputeEllipseParameters(&fit, CDoublePoint(args[0], args[1]));
   cell->ClearStateBits(CellEvaluated);
   return SetNumber(result, Angle ? fit.y : fit.x);
 }

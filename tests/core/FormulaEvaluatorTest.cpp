@@ -370,4 +370,94 @@ TEST(FormulaEvaluator, TextCellsAreReadAsText) {
   EXPECT_EQ(value.GetText(), "12");
 }
 
+// The number entry points give the number of the value the value entry
+// points give (a text's is 0), with the same flag, read position and cells
+// worked out, wherever a text, a failure or a call comes in.
+TEST(FormulaEvaluator, NumbersAreWhatTheValuesGive) {
+  const char* const texts[] = {
+      "\"ab\"",           "\"12\"+1",          "1+\"2.5x\"",            "\"a\"+\"b\"",
+      "(\"a\"+\"b\")*2",  "-\"3\"",            "2>\"1\"",               "_valtotext(5)+1",
+      "_valtotext(5)+_valtotext(6)", "_textleft(\"abc\";2)", "_if(1;\"x\";2)", "_if(0;\"x\";2)+1",
+      "_max(\"ab\";\"abc\")", "_hyp(3;\"x\")", "_hyp(3;4)",               "_atan2(\"1\";1)",
+      "_sin(\"1\")",        "_floor(\"2.5\")+_ang360(-1)", "_abs(\"x\")",   "_sqrt(-1)",
+      "1/0",                "1+1/0",              "\"x\"+1/0",             "(1e999-1e999)*0",
+      "2*_if(1;-1;1)+10",   "_round(2.567;2)-_cut(\"1\";0)", "1+_valtotext(5)", "(\"a\"+\"b\")+\"3\"",
+      "_valtotext(2)+(\"a\"+\"b\")", "(1/0)+\"x\"",
+  };
+  CFormulaEngine& engine = GetFormulaEngine();
+  const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+  for (const char* text : texts) {
+    TokenArrayPtr tokens = CompileText(text);
+    ASSERT_TRUE(tokens) << text;
+    struct Outcome {
+      double number;
+      bool ok;
+      int position;
+    };
+    const auto outcome = [&](auto evaluate) {
+      CFormulaEngine::SetEvaluationOk(true);
+      engine.SetTokenPosition(0);
+      const double number = evaluate();
+      const Outcome result{number, CFormulaEngine::IsEvaluationOk(), engine.GetTokenPosition()};
+      CFormulaEngine::SetEvaluationOk(true);
+      return result;
+    };
+    const auto numberOf = [](const CFormulaValue& value) { return value.IsNumber() ? value.m_number : 0.0; };
+    const CFormulaTokenArray* array = tokens.get();
+    const Outcome pairs[][2] = {
+        {outcome([&] { return numberOf(engine.Evaluate(array)); }),
+         outcome([&] { return engine.EvaluateNumber(array); })},
+        {outcome([&] { return numberOf(engine.EvaluateArgument(array)); }),
+         outcome([&] { return engine.EvaluateArgumentNumber(array); })},
+        {outcome([&] { return numberOf(engine.EvaluateNext(array)); }),
+         outcome([&] { return engine.EvaluateNextNumber(array); })},
+    };
+    for (const auto& [value, number] : pairs) {
+      EXPECT_EQ(number.ok, value.ok) << text;
+      EXPECT_EQ(number.position, value.position) << text;
+      if (value.ok) EXPECT_TRUE(same(number.number, value.number)) << text << ": " << number.number;
+    }
+  }
+
+  // Cells: a text cell read for a number, and one waiting, worked out on the way.
+  CStringCell label(CString("7"));
+  CDoubleCell waiting;
+  waiting.SetFormula("2*3+1");
+  ASSERT_TRUE(waiting.CompileFormula(nullptr));
+  CFormulaTokenArray tokens;
+  tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticSubtract));
+  tokens.Add(CFormulaToken::MakeCellText(&label));
+  tokens.Add(CFormulaToken::MakeCellNumber(&waiting));
+  waiting.ClearStateBits(CellEvaluated);
+  CFormulaEngine::SetEvaluationOk(true);
+  EXPECT_EQ(engine.EvaluateNumber(&tokens), -7.0);
+  EXPECT_TRUE(waiting.HasState(CellEvaluated));
+  EXPECT_EQ(engine.GetTokenPosition(), 3);
+  // With the flag clear nothing is read.
+  CFormulaEngine::SetEvaluationOk(false);
+  engine.SetTokenPosition(0);
+  EXPECT_EQ(engine.EvaluateNextNumber(&tokens), 0.0);
+  EXPECT_EQ(engine.GetTokenPosition(), 0);
+  CFormulaEngine::SetEvaluationOk(true);
+}
+
+// A number cell whose formula gives a text holds 0, valid; a text cell
+// holds the text.
+TEST(FormulaEvaluator, CellsKeepWhatTheirKindHolds) {
+  for (const char* text : {"\"ab\"", "\"a\"+\"b\"", "_valtotext(5)", "_if(1;\"x\";2)"}) {
+    CDoubleCell number(3.0);
+    number.SetFormula(text);
+    ASSERT_TRUE(number.CompileFormula(nullptr)) << text;
+    number.ForceEvaluate();
+    EXPECT_EQ(number.GetDouble(), 0.0) << text;
+    EXPECT_TRUE(number.HasState(CellValid)) << text;
+    CStringCell label;
+    label.SetFormula(text);
+    ASSERT_TRUE(label.CompileFormula(nullptr)) << text;
+    label.ForceEvaluate();
+    EXPECT_EQ(label.GetText(), RunFormula(text).value.GetText()) << text;
+    EXPECT_FALSE(label.GetText().IsEmpty()) << text;
+  }
+}
+
 }  // namespace
