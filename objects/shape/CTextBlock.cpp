@@ -7,6 +7,7 @@
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "core/FormatRecords.h"
+#include "objects/shape/KeptTextLayout.h"
 #include "objects/shape/TextBlockCellState.h"
 #include "platform/base/RichEditTypes.h"
 

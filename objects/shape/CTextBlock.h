@@ -37,6 +37,7 @@ class CPodArray;
 class CSortedIntMap;
 class CUndoList;
 struct CHitResult;
+struct CKeptTextLayout;
 namespace textmeasure {
 struct TextSpans;
 }
@@ -416,6 +417,14 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // before it moved the ends: what undo of the replacement puts back.
   std::vector<int> m_EndsBeforeAdjustChar;
   std::vector<int> m_EndsBeforeAdjustPara;
+
+  // The pieces Draw lays the text out into, as LayoutOver leaves them with
+  // m_TextMin and m_TextMax, and m_Lines empty. On a measuring device they
+  // are kept with everything they were made from and made again only when
+  // any of it differs; elsewhere they go into local.
+  const std::vector<CTextPiece>& PiecesForDrawing(const textmeasure::TextSpans& spans, const CString& text,
+                                                  COutputDevice* device, std::vector<CTextPiece>& local);
+  std::unique_ptr<CKeptTextLayout> m_KeptLayout;
 };
 
 // A text block's text-box points on its page, as TextToPage maps them, with

@@ -4,8 +4,11 @@
 #include "objects/shape/CTextBlock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
 #include "objects/shape/CExportTextSink.h"
+#include "objects/shape/KeptTextLayout.h"
 #include "objects/shape/TextMeasure.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
@@ -80,7 +84,103 @@ void FillPolygon(COutputDevice* device, const POINT* points, int count, COLORREF
   device->SelectBrush(oldBrush);
 }
 
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 }  // namespace
+
+void CTextLayoutInputs::Gather(const CTextBlock& block, const TextSpans& spans, const CString& blockText,
+                               const CDC::TextMeasureKey& dc) {
+  text = blockText;
+  box[0] = block.TextWidth.GetValue();
+  box[1] = block.TextHeight.GetValue();
+  box[2] = block.LeftMargin.GetValue();
+  box[3] = block.RightMargin.GetValue();
+  box[4] = block.TopMargin.GetValue();
+  box[5] = block.BottomMargin.GetValue();
+  verticalAlign = block.VerticalAlign.GetValue();
+  resolution = ResolutionOf(block);
+  measuring = dc;
+  runs.resize(spans.runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const CharSpan& span = spans.runs[i];
+    Run& run = runs[i];
+    run.start = span.start;
+    run.end = span.end;
+    run.size = span.run->Size.GetValue();
+    ZeroLogFont(&run.font);
+    block.MakeLogFont(&run.font, *span.run);
+  }
+  paragraphs.resize(spans.paragraphs.size());
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const ParaSpan& span = spans.paragraphs[i];
+    paragraphs[i] = Paragraph{span.start,
+                              span.end,
+                              span.run->LeftInd.GetValue(),
+                              span.run->FirstInd.GetValue(),
+                              span.run->RightInd.GetValue(),
+                              span.run->HAlign.GetValue()};
+  }
+}
+
+bool CTextLayoutInputs::operator==(const CTextLayoutInputs& other) const {
+  for (std::size_t i = 0; i < std::size(box); ++i)
+    if (!SameBits(box[i], other.box[i])) return false;
+  if (verticalAlign != other.verticalAlign || !SameBits(resolution.x, other.resolution.x) ||
+      !SameBits(resolution.y, other.resolution.y) || !SameBits(resolution.scale, other.resolution.scale) ||
+      !(measuring == other.measuring) || runs.size() != other.runs.size() ||
+      paragraphs.size() != other.paragraphs.size() || !(text == other.text)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Run& a = runs[i];
+    const Run& b = other.runs[i];
+    if (a.start != b.start || a.end != b.end || a.size != b.size || std::memcmp(&a.font, &b.font, sizeof(LOGFONT)) != 0)
+      return false;
+  }
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const Paragraph& a = paragraphs[i];
+    const Paragraph& b = other.paragraphs[i];
+    if (a.start != b.start || a.end != b.end || !SameBits(a.leftIndent, b.leftIndent) ||
+        !SameBits(a.firstIndent, b.firstIndent) || !SameBits(a.rightIndent, b.rightIndent) || a.align != b.align)
+      return false;
+  }
+  return true;
+}
+
+const std::vector<CTextPiece>& CTextBlock::PiecesForDrawing(const TextSpans& spans, const CString& text,
+                                                            COutputDevice* device, std::vector<CTextPiece>& local) {
+  CDC* dc = MeasuringDC(device);
+  CDC::TextMeasureKey measuring;
+  const bool keyed = dc != nullptr && dc->GetTextMeasureKey(&measuring);
+  // One gathering at a time: Draw never runs inside another Draw.
+  thread_local CTextLayoutInputs& inputs = *new CTextLayoutInputs;
+  if (keyed) {
+    inputs.Gather(*this, spans, text, measuring);
+    if (m_KeptLayout != nullptr && m_KeptLayout->inputs == inputs) {
+      DeleteLines();
+      m_ScreenLayout = 0;
+      m_TextMin = m_KeptLayout->textMin;
+      m_TextMax = m_KeptLayout->textMax;
+      return m_KeptLayout->pieces;
+    }
+  } else {
+    m_KeptLayout.reset();
+  }
+  LayoutOver(spans, text, TextWidth.GetValue(), device, &m_TextMin, &m_TextMax, 1);
+  std::vector<CTextPiece>* pieces = &local;
+  if (keyed) {
+    if (m_KeptLayout == nullptr) m_KeptLayout = std::make_unique<CKeptTextLayout>();
+    m_KeptLayout->inputs = inputs;
+    m_KeptLayout->textMin = m_TextMin;
+    m_KeptLayout->textMax = m_TextMax;
+    pieces = &m_KeptLayout->pieces;
+  }
+  pieces->clear();
+  pieces->reserve(static_cast<std::size_t>(m_Lines.GetSize()));
+  for (int i = 0; i < m_Lines.GetSize(); ++i) pieces->push_back(*m_Lines[i]);
+  DeleteLines();
+  return *pieces;
+}
 
 int CTextBlock::Draw(int useRunColours, COLORREF colour) {
   CPageContext* context = GetPageContext();
@@ -102,12 +202,9 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
   const double resolutionY = context->GetResolutionY();
   const bool onScreen = kind == 1 && resolutionY == context->GetBaseResolutionY();
   const TextSpans spans(*this, length);
-  LayoutOver(spans, text, TextWidth.GetValue(), onScreen ? device : nullptr, &m_TextMin, &m_TextMax, 1);
-  // The pieces belong to this call; they go whatever happens.
-  struct LinesGuard {
-    CTextBlock& block;
-    ~LinesGuard() { block.DeleteLines(); }
-  } linesGuard{*this};
+  std::vector<CTextPiece> localPieces;
+  const std::vector<CTextPiece>& lines = PiecesForDrawing(spans, text, onScreen ? device : nullptr, localPieces);
+  const int lineCount = static_cast<int>(lines.size());
 
   const CTextToPage toPage(*this);
   auto toDevice = [&](double x, double y) {
@@ -144,8 +241,8 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
   double previousDescent = 0.0;
   double difference = 0.0;
   int last = 0;
-  for (int i = 0; i < m_Lines.GetSize(); ++i) {
-    const CTextPiece* piece = m_Lines[i];
+  for (int i = 0; i < lineCount; ++i) {
+    const CTextPiece* piece = &lines[static_cast<std::size_t>(i)];
     if (piece->IsLineHead()) {
       x = piece->width;
       y += previousDescent + piece->ascent;
@@ -189,15 +286,15 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
       double advance = std::trunc(piece->width);
       double wanted = piece->width;
       if (kind == 3) {
-        while (end + 1 < m_Lines.GetSize()) {
-          const CTextPiece* next = m_Lines[end + 1];
+        while (end + 1 < lineCount) {
+          const CTextPiece* next = &lines[static_cast<std::size_t>(end + 1)];
           if (next->IsLineHead() || (next->flags & (TextPieceFlag::RunStart | TextPieceFlag::Tab)) != 0) break;
           ++end;
           advance = std::trunc(advance + next->width);
           wanted += next->width;
         }
       }
-      const int stop = std::clamp(m_Lines[end]->position, last, length);
+      const int stop = std::clamp(lines[static_cast<std::size_t>(end)].position, last, length);
       const CString s = text.Mid(last, stop - last);
       double extra = 0.0;
       std::vector<int> running;
@@ -234,7 +331,7 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
         }
       }
       i = end;
-      piece = m_Lines[i];
+      piece = &lines[static_cast<std::size_t>(i)];
     } else if ((piece->flags & TextPieceFlag::Tab) != 0) {
       x += piece->width;
     }

@@ -276,6 +276,21 @@ class CDC : public CObject {
   CSize GetOutputTextExtent(const CString& text) const { return GetTextExtent(text); }
   BOOL GetTextExtentExPoint(LPCTSTR text, int count, int maxExtent, int* fit, int* dx, LPSIZE size) const;
   BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
+  // Everything besides the selected font that the text measures of this DC
+  // (extents, fits, metrics) depend on: the device its fonts are realized
+  // for, the character extra and the ANSI code page. Two DCs, or one DC at
+  // two times, with equal keys measure every font alike. FALSE without a DC.
+  struct TextMeasureKey {
+    int dpiX = 0;
+    int dpiY = 0;
+    double scaleX = 0.0;
+    double scaleY = 0.0;
+    bool printer = false;
+    int charExtra = 0;
+    UINT codePage = 0;
+    bool operator==(const TextMeasureKey&) const = default;
+  };
+  BOOL GetTextMeasureKey(TextMeasureKey* key) const;
   BOOL GetOutputTextMetrics(TEXTMETRIC* metrics) const { return GetTextMetrics(metrics); }
   UINT GetOutlineTextMetrics(UINT size, OUTLINETEXTMETRIC* metrics) const;
   BOOL GetCharWidth(UINT first, UINT last, int* widths) const;

@@ -32,8 +32,8 @@ GdiDc* AttribDc(const CDC& dc) {
   return d ? d : cdc::Dc(dc.m_hDC);
 }
 
-CRealizedFont Realize(const GdiDc& d) {
-  EnsureGuiApplication();
+// The device a DC's fonts are realized for.
+FontDevice FontDeviceOf(const GdiDc& d) {
   FontDevice device;
   device.dpiX = d.Backend().DeviceCaps(LOGPIXELSX);
   device.dpiY = d.Backend().DeviceCaps(LOGPIXELSY);
@@ -41,6 +41,12 @@ CRealizedFont Realize(const GdiDc& d) {
   device.scaleY = std::fabs(d.ScaleY());
   if (device.scaleX == 0) device.scaleX = 1;
   if (device.scaleY == 0) device.scaleY = 1;
+  return device;
+}
+
+CRealizedFont Realize(const GdiDc& d) {
+  EnsureGuiApplication();
+  const FontDevice device = FontDeviceOf(d);
   if (!d.s.font) return CRealizedFont(LOGFONT{}, device);
   // Every text call realizes the DC's font again, and a block of text is
   // measured in one font while drawn in another: each thread keeps the
@@ -510,6 +516,16 @@ BOOL CDC::GetTextExtentExPoint(LPCTSTR text, int count, int maxExtent, int* fit,
   if (!a || count < 0 || (count > 0 && !text)) return FALSE;
   return Realize(*a).GetTextExtentExPoint(std::string_view(text ? text : "", static_cast<std::size_t>(count)),
                                           maxExtent, fit, dx, size, a->s.charExtra);
+}
+
+BOOL CDC::GetTextMeasureKey(TextMeasureKey* key) const {
+  auto a = AttribDc(*this);
+  if (!a || !key) return FALSE;
+  // What Realize and the measures read besides the font.
+  const FontDevice device = FontDeviceOf(*a);
+  *key = TextMeasureKey{device.dpiX,    device.dpiY,     device.scaleX, device.scaleY,
+                        device.printer, a->s.charExtra, GetACP()};
+  return TRUE;
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {

@@ -297,6 +297,75 @@ TEST(TextDrawPieces, DeviceStateIsPutBackWhenDrawingFails) {
   scene.dc.SelectObject(original);
 }
 
+// A block keeps the layout it drew with while nothing the layout reads
+// changes. After each change, a block that drew before it must draw as a
+// block that never drew; and the change must alter the drawing, or the
+// comparison could not tell a stale layout from a fresh one.
+TEST(TextDrawPieces, KeptLayoutDrawsAsAFreshOneAfterEveryChange) {
+  struct Case {
+    const char* what;
+    void (*change)(TextBlockDrawScene&);
+  };
+  const Case cases[] = {
+      {"text", [](TextBlockDrawScene& s) { s.SetText("aaaaaa bb cccc dd"); }},
+      {"run size", [](TextBlockDrawScene& s) { s.SetRuns({{9, 16}}); }},
+      {"run style", [](TextBlockDrawScene& s) { s.SetRuns({{9, 10, 1}}); }},
+      {"run ends", [](TextBlockDrawScene& s) { s.SetRuns({{3, 10}, {9, 18}}); }},
+      {"run font",
+       [](TextBlockDrawScene& s) {
+         s.page.drawing.GetFontTable().Add(CFontEntry("Courier New", 0, 0));
+         s.SetRuns({{9, 10, 0, 1}});
+       }},
+      {"face of the run's font",
+       [](TextBlockDrawScene& s) { *s.page.drawing.GetFontTable().GetAt(0) = CFontEntry("Courier New", 0, 0); }},
+      {"box width", [](TextBlockDrawScene& s) { s.block->TextWidth.SetDouble(60.0); }},
+      {"box height", [](TextBlockDrawScene& s) { s.block->TextHeight.SetDouble(90.0); }},
+      {"left margin", [](TextBlockDrawScene& s) { s.block->LeftMargin.SetDouble(17.0); }},
+      {"top margin", [](TextBlockDrawScene& s) { s.block->TopMargin.SetDouble(9.0); }},
+      {"vertical alignment", [](TextBlockDrawScene& s) { s.block->VerticalAlign.SetValue(2); }},
+      {"indent", [](TextBlockDrawScene& s) { s.SetParas({{9, 12.0}}); }},
+      {"alignment", [](TextBlockDrawScene& s) { s.SetParas({{9, 0.0, 0.0, 0.0, 1}}); }},
+      {"character extra", [](TextBlockDrawScene& s) { s.dc.SetTextCharacterExtra(3); }},
+  };
+  auto start = [](TextBlockDrawScene& s) {
+    s.SetText("aaa bb cc");
+    s.block->TextWidth.SetDouble(150.0);
+    s.block->LeftMargin.SetDouble(5.0);
+    s.block->VerticalAlign.SetValue(1);
+  };
+  // What reaches the page (a kept layout skips only the measuring).
+  auto drawing = [](TextBlockDrawScene& s) {
+    std::vector<std::string> out;
+    for (const std::string& call : s.Calls())
+      if (call.rfind("ExtTextOut(", 0) == 0 || call.rfind("Polygon(", 0) == 0) out.push_back(call);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextBlockDrawScene drawn;
+    start(drawn);
+    drawn.Calls();
+    ASSERT_EQ(drawn.block->Draw(1, 0), 1);
+    const std::vector<std::string> before = drawing(drawn);
+    ASSERT_EQ(drawn.block->Draw(1, 0), 1);
+    EXPECT_EQ(drawing(drawn), before);
+    c.change(drawn);
+    ASSERT_EQ(drawn.block->Draw(1, 0), 1);
+    const std::vector<std::string> kept = drawing(drawn);
+
+    TextBlockDrawScene fresh;
+    start(fresh);
+    c.change(fresh);
+    fresh.Calls();
+    ASSERT_EQ(fresh.block->Draw(1, 0), 1);
+    EXPECT_EQ(kept, drawing(fresh));
+    EXPECT_NE(kept, before);
+    EXPECT_EQ(drawn.block->m_TextMin.x, fresh.block->m_TextMin.x);
+    EXPECT_EQ(drawn.block->m_TextMax.y, fresh.block->m_TextMax.y);
+    EXPECT_EQ(drawn.block->m_Lines.GetSize(), 0);
+  }
+}
+
 TEST(TextDrawInRect, DrawsAtThePixelOriginBelowTheTopMargin) {
   TextBlockDrawScene scene;
   scene.page.drawing.SetPaletteColor(4, RGB(0, 128, 0));

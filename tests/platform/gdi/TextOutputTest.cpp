@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GdiTestSupport.h"
+#include "platform/base/CodePage.h"
 
 namespace {
 
@@ -165,6 +166,54 @@ TEST(TextOutput, MeasuresAgreeAcrossDevicesAtOneResolution) {
   SelectArial(raster.dc, c, -32);
   const CSize logical = raster.dc.GetTextExtent(text);
   EXPECT_NEAR(logical.cx, 2 * recording.GetTextExtent(text).cx, 2);
+}
+
+// Two DCs that measure alike answer one measure key; each change of a DC
+// that alters its measures (the mapping, the character extra) alters the
+// key, as does the process code page that text is read in.
+TEST(TextOutput, MeasureKeyFollowsWhatMeasuresDependOn) {
+  const UINT original = GetACP();
+  struct Case {
+    const char* what;
+    void (*change)(CDC&, UINT);
+    bool measures;
+  };
+  const Case cases[] = {
+      {"mapping",
+       [](CDC& dc, UINT) {
+         dc.SetMapMode(MM_ANISOTROPIC);
+         dc.SetWindowExt(3, 3);
+         dc.SetViewportExt(1, 1);
+       },
+       true},
+      {"character extra", [](CDC& dc, UINT) { dc.SetTextCharacterExtra(2); }, true},
+      {"code page", [](CDC&, UINT codePage) { SetProcessAnsiCodePage(codePage == 1251 ? 1252 : 1251); }, false},
+  };
+  const CString text("Mind map");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct CodePageReset {
+      UINT codePage;
+      ~CodePageReset() { SetProcessAnsiCodePage(codePage); }
+    } reset{original};
+    RasterCanvas changed(10, 10);
+    RasterCanvas same(10, 10);
+    CFont a, b;
+    SelectArial(changed.dc, a, -16);
+    SelectArial(same.dc, b, -16);
+    CDC::TextMeasureKey before, other, after;
+    ASSERT_TRUE(changed.dc.GetTextMeasureKey(&before));
+    ASSERT_TRUE(same.dc.GetTextMeasureKey(&other));
+    EXPECT_TRUE(before == other);
+    const LONG width = changed.dc.GetTextExtent(text).cx;
+    c.change(changed.dc, original);
+    ASSERT_TRUE(changed.dc.GetTextMeasureKey(&after));
+    EXPECT_FALSE(after == before);
+    if (c.measures) EXPECT_NE(changed.dc.GetTextExtent(text).cx, width);
+  }
+  CDC none;
+  CDC::TextMeasureKey key;
+  EXPECT_FALSE(none.GetTextMeasureKey(&key));
 }
 
 TEST(TextOutput, DrawTextCalcRectAndWordBreak) {
