@@ -389,10 +389,19 @@ class CMapOperations final : public IMapOperations {
   // its branch start when it points the other way, and at least the
   // minimum gap (or its own overhang) beyond the theme's box.
   double SideAnchorX(CMapObject* theme, CMapObject* topic, bool leftSide);
-  // Fills extents, one per branch of list (laid out first with depth), and
-  // answers their total height with one spacing between neighbours.
-  double SumBranchExtents(const CMapObjectArray& list, std::vector<CVerticalExtent>& extents,
-                          IProgressStepper* progress, BYTE resort, const CSortOptions* options, BYTE depth);
+  // What laying out one main branch of a list needs of it: the extent of
+  // its sub-tree, the y of its place before the move and the x it goes to.
+  struct CBranchPlace {
+    CVerticalExtent extent;
+    double y = 0.0;
+    double x = 0.0;
+  };
+  // Fills places, one per branch of list (its sub-tree laid out first with
+  // depth), with x on the leftSide or right of theme, and answers their
+  // total height with one spacing between neighbours.
+  double MeasureBranches(CMapObject* theme, const CMapObjectArray& list, bool leftSide,
+                         std::vector<CBranchPlace>& places, IProgressStepper* progress, BYTE resort,
+                         const CSortOptions* options, BYTE depth);
 
   // ---- Export to outline (MapOutlineExport.cpp) ----
   // The outline of topic's whole tree, or with a null topic of every central

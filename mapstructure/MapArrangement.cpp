@@ -57,16 +57,25 @@ Extent SubtreeExtent(CMapObject* topic) {
 
 // ---- Working out the places ----
 
-double CMapOperations::SumBranchExtents(const CMapObjectArray& list, std::vector<CVerticalExtent>& extents,
-                                        IProgressStepper* progress, BYTE resort, const CSortOptions* options,
-                                        BYTE depth) {
+double CMapOperations::MeasureBranches(CMapObject* theme, const CMapObjectArray& list, bool leftSide,
+                                       std::vector<CBranchPlace>& places, IProgressStepper* progress, BYTE resort,
+                                       const CSortOptions* options, BYTE depth) {
   const int n = list.GetSize();
   if (n == 0) return 0.0;
   double total = (n - 1) * SpacingOf(ContextOf(list[0], m_pPageContext));
+  places.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const Extent extent = depth != 0 ? StackSubtopics(list[i], progress, resort, options) : SubtreeExtent(list[i]);
-    extents.push_back(extent);
-    total += extent.Height();
+    CMapObject* branch = list[i];
+    CBranchPlace place;
+    place.extent = depth != 0 ? StackSubtopics(branch, progress, resort, options) : SubtreeExtent(branch);
+    // The branch is read while its sub-tree's walk has it at hand: on a
+    // map larger than the cache a second pass over the list would fetch
+    // every branch again. Laying out the other branches moves none of
+    // what is read here, the branch's own place and box.
+    place.y = ControlPointOnPage(branch, 1).y;
+    place.x = SideAnchorX(theme, branch, leftSide);
+    places.push_back(place);
+    total += place.extent.Height();
   }
   return total;
 }
@@ -121,8 +130,8 @@ void CMapOperations::StackSide(CMapObject* theme, const CMapObjectArray& list, b
   const int n = list.GetSize();
   if (n == 0) return;
   const double s = SpacingOf(ContextOf(theme, m_pPageContext));
-  std::vector<CVerticalExtent> extents;
-  double total = SumBranchExtents(list, extents, progress, resort, options, depth);
+  std::vector<CBranchPlace> places;
+  double total = MeasureBranches(theme, list, leftSide, places, progress, resort, options, depth);
   int groups = 0;
   const std::vector<int> codes = GroupCodes(*this, list, options, &groups);
   if (!codes.empty() && groups > 1) total += (groups - 1) * s;
@@ -132,13 +141,11 @@ void CMapOperations::StackSide(CMapObject* theme, const CMapObjectArray& list, b
   for (int i = 0; i < n; ++i) {
     CMapObject* branch = list[i];
     if (i > 0 && NewGroup(codes, i, i - 1)) acc += s;
-    const CDoublePoint a = ControlPointOnPage(branch, 1);
-    const CVerticalExtent& extent = extents[static_cast<size_t>(i)];
-    const double y = (start.y - total / 2) + (a.y - extent.low) + acc;
-    const double x = SideAnchorX(theme, branch, leftSide);
-    acc += s + extent.Height();
+    const CBranchPlace& place = places[static_cast<size_t>(i)];
+    const double y = (start.y - total / 2) + (place.y - place.extent.low) + acc;
+    acc += s + place.extent.Height();
     BeforeLayoutMove(1);
-    PlaceTopic(branch, CDoublePoint(x, y));
+    PlaceTopic(branch, CDoublePoint(place.x, y));
     if (progress != nullptr) progress->StepIt();
   }
 }
@@ -148,8 +155,8 @@ void CMapOperations::StackAbove(CMapObject* theme, const CMapObjectArray& list, 
   const int n = list.GetSize();
   if (n == 0) return;
   const double s = SpacingOf(ContextOf(theme, m_pPageContext));
-  std::vector<CVerticalExtent> extents;
-  SumBranchExtents(list, extents, progress, resort, options, depth);
+  std::vector<CBranchPlace> places;
+  MeasureBranches(theme, list, leftSide, places, progress, resort, options, depth);
   int groups = 0;
   const std::vector<int> codes = GroupCodes(*this, list, options, &groups);
 
@@ -158,13 +165,11 @@ void CMapOperations::StackAbove(CMapObject* theme, const CMapObjectArray& list, 
   for (int i = n - 1; i >= 0; --i) {
     CMapObject* branch = list[i];
     if (i < n - 1 && NewGroup(codes, i, i + 1)) acc += s;
-    const CDoublePoint a = ControlPointOnPage(branch, 1);
-    const CVerticalExtent& extent = extents[static_cast<size_t>(i)];
-    const double y = base - (extent.high - a.y) - acc;
-    const double x = SideAnchorX(theme, branch, leftSide);
-    acc += s + extent.Height();
+    const CBranchPlace& place = places[static_cast<size_t>(i)];
+    const double y = base - (place.extent.high - place.y) - acc;
+    acc += s + place.extent.Height();
     BeforeLayoutMove(1);
-    PlaceTopic(branch, CDoublePoint(x, y));
+    PlaceTopic(branch, CDoublePoint(place.x, y));
     if (progress != nullptr) progress->StepIt();
   }
 }
@@ -174,8 +179,8 @@ void CMapOperations::StackBelow(CMapObject* theme, const CMapObjectArray& list, 
   const int n = list.GetSize();
   if (n == 0) return;
   const double s = SpacingOf(ContextOf(theme, m_pPageContext));
-  std::vector<CVerticalExtent> extents;
-  SumBranchExtents(list, extents, progress, resort, options, depth);
+  std::vector<CBranchPlace> places;
+  MeasureBranches(theme, list, leftSide, places, progress, resort, options, depth);
   int groups = 0;
   const std::vector<int> codes = GroupCodes(*this, list, options, &groups);
 
@@ -184,13 +189,11 @@ void CMapOperations::StackBelow(CMapObject* theme, const CMapObjectArray& list, 
   for (int i = 0; i < n; ++i) {
     CMapObject* branch = list[i];
     if (i > 0 && NewGroup(codes, i, i - 1)) acc += s;
-    const CDoublePoint a = ControlPointOnPage(branch, 1);
-    const CVerticalExtent& extent = extents[static_cast<size_t>(i)];
-    const double y = (a.y - extent.low) + base + acc;
-    const double x = SideAnchorX(theme, branch, leftSide);
-    acc += s + extent.Height();
+    const CBranchPlace& place = places[static_cast<size_t>(i)];
+    const double y = (place.y - place.extent.low) + base + acc;
+    acc += s + place.extent.Height();
     BeforeLayoutMove(1);
-    PlaceTopic(branch, CDoublePoint(x, y));
+    PlaceTopic(branch, CDoublePoint(place.x, y));
     if (progress != nullptr) progress->StepIt();
   }
 }

@@ -116,13 +116,35 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
   const double minimumGap = 200.0 * ScaleOf(context);
   const bool byPriority = options != nullptr && options->method == 3 && options->allLevels != 0;
 
-  // A ring of parents in a damaged file must not loop: each topic is laid
-  // out once, a second visit answers its own box.
-  CBatchPointerSet<const CMapObject> seen;
-  std::vector<std::unique_ptr<Frame>> stack;
-  // Frames whose topic is laid out wait here for the next one: a map's
-  // walk then allocates frames and lists for its depth, not per topic.
-  std::vector<std::unique_ptr<Frame>> spare;
+  // An arrangement walks every main branch on its own, thousands on a flat
+  // map: the tables are kept from one walk to the next, so that a walk
+  // allocates nothing once its depth has been met. A walk calls nothing
+  // that walks again, but one that did would get tables of its own.
+  struct Tables {
+    // A ring of parents in a damaged file must not loop: each topic is
+    // laid out once, a second visit answers its own box.
+    CBatchPointerSet<const CMapObject> seen;
+    std::vector<std::unique_ptr<Frame>> stack;
+    // Frames whose topic is laid out wait here for the next one.
+    std::vector<std::unique_ptr<Frame>> spare;
+    bool inUse = false;
+  };
+  static thread_local Tables kept;
+  Tables own;
+  Tables& tables = kept.inUse ? own : kept;
+  tables.inUse = true;
+  struct Release {
+    Tables& tables;
+    ~Release() {
+      tables.seen.Clear();
+      for (auto& frame : tables.stack) tables.spare.push_back(std::move(frame));
+      tables.stack.clear();
+      tables.inUse = false;
+    }
+  } release{tables};
+  CBatchPointerSet<const CMapObject>& seen = tables.seen;
+  std::vector<std::unique_ptr<Frame>>& stack = tables.stack;
+  std::vector<std::unique_ptr<Frame>>& spare = tables.spare;
   // The walk reads only topics that nothing moved yet (a topic's own box
   // and its children's handles before they move), so the moves need not
   // be recalculated one by one: they share the arrangement's batch, or
