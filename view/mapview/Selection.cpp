@@ -1,4 +1,6 @@
 // The selection list: adding, finding, removing and clearing entries.
+#include <typeinfo>
+
 #include "app/controls/CTextNoteBar.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
@@ -102,8 +104,10 @@ void ReadAheadRepaint(const CMapObject* object, int stage) {
     read_ahead::ForRead(&object->m_Is2D);
     return;
   }
-  const auto* group = dynamic_cast<const CGroupObject*>(object);
-  if (group == nullptr) return;
+  // Only a plain group's members are known here: told apart by the identity
+  // of its type record alone, which costs less than a cast's search.
+  if (typeid(*object) != typeid(CGroupObject)) return;
+  const auto* group = static_cast<const CGroupObject*>(object);
   if (stage == 1) {
     read_ahead::ForRead(&group->m_Members);
     return;
