@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "objects/shape/CShapeObject.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/view/MapBuildSupport.h"
+#include "view/mapview/CSelectionList.h"
 
 namespace {
 
@@ -110,6 +113,56 @@ class Selection : public map_build::MapOperationsFixture {
   CMapObject* m_mainTopic = nullptr;
   CMapObject* m_subTopic = nullptr;
 };
+
+// The count of entries naming each object, kept beside the list, against a
+// scan of the entries after every edit of a long run of random ones: adds
+// and inserts that name an object twice or give it as another's focus,
+// removals anywhere, changed objects and emptying the list, over enough
+// objects that the counts' table grows and closes the holes of removals.
+TEST(SelectionList, CountsWhatTheEntriesNameAsAScanOfThemDoes) {
+  std::vector<std::unique_ptr<CShapeObject>> objects;
+  for (int i = 0; i < 120; ++i) objects.push_back(std::make_unique<CShapeObject>());
+  std::vector<std::unique_ptr<CSelectionEntry>> owned;
+  CSelectionList list;
+  std::mt19937 random(44);
+  auto pick = [&]() -> CMapObject* {
+    // Now and then no focus of its own, or none at all.
+    const int at = static_cast<int>(random() % (objects.size() + 4));
+    return at < static_cast<int>(objects.size()) ? objects[static_cast<std::size_t>(at)].get() : nullptr;
+  };
+  auto scan = [&](const CMapObject* object) {
+    int count = 0;
+    for (int i = 0; i < list.GetSize(); ++i) {
+      const CSelectionEntry* entry = list[i];
+      if (entry->m_pObject == object) ++count;
+      if (entry->m_pFocus != entry->m_pObject && entry->m_pFocus == object) ++count;
+    }
+    return count;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const unsigned kind = random() % 100;
+    if (kind < 45 || list.GetSize() == 0) {
+      CMapObject* object = pick();
+      if (object == nullptr) object = objects[0].get();
+      owned.push_back(std::make_unique<CSelectionEntry>(object));
+      if (random() % 3 == 0) owned.back()->m_pFocus = pick();
+      if (random() % 2 == 0)
+        list.Add(owned.back().get());
+      else
+        list.InsertAt(static_cast<int>(random() % static_cast<unsigned>(list.GetSize() + 1)), owned.back().get());
+    } else if (kind < 85) {
+      list.RemoveAt(static_cast<int>(random() % static_cast<unsigned>(list.GetSize())));
+    } else if (kind < 99) {
+      CSelectionEntry* entry = list[static_cast<int>(random() % static_cast<unsigned>(list.GetSize()))];
+      CMapObject* object = pick();
+      list.SetObjects(entry, object != nullptr ? object : objects[1].get(), random() % 2 == 0 ? object : pick());
+    } else {
+      list.RemoveAll();
+    }
+    for (const auto& object : objects) ASSERT_EQ(list.CountNaming(object.get()), scan(object.get())) << "step " << step;
+    ASSERT_EQ(list.CountNaming(nullptr), 0);
+  }
+}
 
 TEST_F(Selection, AMemberDeepInAGroupIsTheFocusOfItsTopLevelGroupsEntry) {
   auto* outer = Add(m_root, new CGroupObject, 200, 200, 100, 100);

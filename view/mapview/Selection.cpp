@@ -1,9 +1,12 @@
 // The selection list: adding, finding, removing and clearing entries.
+#include <typeinfo>
+
 #include "app/controls/CTextNoteBar.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/IAppOptions.h"
+#include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
@@ -68,6 +71,56 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
   if (type == 24) return DeeperThan(object->m_pAttachedTo, depth);
   if (type == 21) return DeeperThan(object->m_pGluedBegin, depth) || DeeperThan(object->m_pGluedEnd, depth);
   return false;
+}
+
+// What the repaint of a selected object's handles reads, asked of the memory
+// ahead of the walks that select or clear a large selection. Of a page
+// larger than the cache every object misses, and one after the other the
+// misses cost more than the repaint's own work. Each stage reads only what
+// the stage before asked for, once it has had time to arrive: the object's
+// fields from its table pointer to its hyperlink and from its world
+// transform to its cached bounds, and whether it is 2D (0), a group's
+// member list (1), the list's pointers (2), the members' fields (3). A walk
+// over entries asks for the entry itself one step before (-1).
+constexpr int kReadAheadStages = 4;
+
+void ReadAheadBytes(const void* from, const void* to) {
+  const char* p = static_cast<const char*>(from);
+  const char* end = static_cast<const char*>(to);
+  for (; p < end; p += 64) read_ahead::ForRead(p);
+  read_ahead::ForRead(end - 1);
+}
+
+void ReadAheadObjectFields(const CMapObject* object) {
+  ReadAheadBytes(object, &object->m_pHyperlink + 1);
+  ReadAheadBytes(&object->m_WorldTransform, &object->m_BoundsCorner2 + 1);
+}
+
+void ReadAheadRepaint(const CMapObject* object, int stage) {
+  if (object == nullptr) return;
+  if (stage == 0) {
+    ReadAheadObjectFields(object);
+    // The handle area of the selected object itself asks whether it is 2D.
+    read_ahead::ForRead(&object->m_Is2D);
+    return;
+  }
+  // Only a plain group's members are known here: told apart by the identity
+  // of its type record alone, which costs less than a cast's search.
+  if (typeid(*object) != typeid(CGroupObject)) return;
+  const auto* group = static_cast<const CGroupObject*>(object);
+  if (stage == 1) {
+    read_ahead::ForRead(&group->m_Members);
+    return;
+  }
+  CMapObject* const* members = group->m_Members.GetData();
+  const int count = group->m_Members.GetSize();
+  if (count == 0) return;
+  if (stage == 2) {
+    ReadAheadBytes(members, members + count);
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    if (members[i] != nullptr) ReadAheadObjectFields(members[i]);
 }
 
 }  // namespace
@@ -137,6 +190,10 @@ void CPlexarView::AddEachToSelection(const CMapObjectArray& objects, int remembe
   bool lastWasTopic = false;
   bool anyOther = false;
   for (int i = 0; i < objects.GetSize(); ++i) {
+    for (int stage = 0; stage < kReadAheadStages; ++stage) {
+      const int ahead = i + kReadAheadStages - stage;
+      if (ahead < objects.GetSize()) ReadAheadRepaint(objects[ahead], stage);
+    }
     bool added = false;
     CMapObject* target = AddSelectionEntry(objects[i], topLevel, added);
     if (target == nullptr) continue;
@@ -225,6 +282,15 @@ int CPlexarView::ClearSelection(int code) {
   for (int i = m_selection.GetSize() - 1; i >= 0; --i) {
     // A removal through a focus match may take an entry other than i.
     if (i >= m_selection.GetSize()) continue;
+    if (code == -1) {
+      // The entries go from the last: stage s reads ahead for the entry
+      // kReadAheadStages - s places further down.
+      if (i - kReadAheadStages - 1 >= 0) read_ahead::ForRead(m_selection[i - kReadAheadStages - 1]);
+      for (int stage = 0; stage < kReadAheadStages; ++stage) {
+        const int ahead = i - (kReadAheadStages - stage);
+        if (ahead >= 0) ReadAheadRepaint(m_selection[ahead]->m_pObject, stage);
+      }
+    }
     CMapObject* object = m_selection[i]->m_pObject;
     if (code == -1 || (code == -2 && object->GetType() == kGuideType))
       RemoveFromSelection(object, 0);
