@@ -44,7 +44,7 @@ void BuildMap(CPlexarDoc& document, int topics) {
     SetPlainText(text, words);
     auto* branch = AddMember(*topic, new CConnectorObject);
     AddSection(*branch, 2);
-    branch->BeginX.SetFormula("=PAR(PNT(ObjID.1!Connections.X1,ObjID.1!Connections.Y1))");
+    branch->LineEnds().BeginX.SetFormula("=PAR(PNT(ObjID.1!Connections.X1,ObjID.1!Connections.Y1))");
   }
   page->SetHighestObjectId(3 * topics);
 }

@@ -134,7 +134,8 @@ void BM_DragStepAndFinish(benchmark::State& state) {
     formulas[1].Format("ObjID%d.OriginY", from);
     formulas[2].Format("ObjID%d.OriginX-20", to);
     formulas[3].Format("ObjID%d.OriginY", to);
-    CDoubleCell* cells[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
+    CDoubleCell* cells[] = {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX,
+                            &line->LineEnds().EndY};
     for (int c = 0; c < 4; ++c) {
       cells[c]->SetFormula(formulas[c]);
       cells[c]->CompileFormula(line);

@@ -28,8 +28,8 @@ TestLine* BuildPage(KindsPage& page) {
     box->AddConnectionPoint(row);
   }
   auto* line = page.root.Add<TestLine>(kObjects + 1);
-  line->EndX.SetDouble(-5000);
-  line->EndY.SetDouble(-5000);
+  line->LineEnds().EndX.SetDouble(-5000);
+  line->LineEnds().EndY.SetDouble(-5000);
   return line;
 }
 
@@ -39,8 +39,8 @@ void DropBegin(benchmark::State& state, double x, double y, bool deep) {
   page.drawing.m_Command33231 = deep ? 1 : 0;
   TestLine* line = BuildPage(page);
   for (auto _ : state) {
-    line->BeginX.SetDouble(x);
-    line->BeginY.SetDouble(y);
+    line->LineEnds().BeginX.SetDouble(x);
+    line->LineEnds().BeginY.SetDouble(y);
     line->ConnectEnds(1);
     benchmark::DoNotOptimize(line->m_pGluedBegin);
   }
@@ -80,10 +80,10 @@ void BM_BindPageOfTopicsAndConnectors(benchmark::State& state) {
     }
     for (int i = 0; i + 1 < topics; ++i) {
       auto* line = page->root.Add<TestLine>(topics + i + 1);
-      line->BeginX.SetDouble(centres[static_cast<std::size_t>(i)].x);
-      line->BeginY.SetDouble(centres[static_cast<std::size_t>(i)].y);
-      line->EndX.SetDouble(centres[static_cast<std::size_t>(i) + 1].x);
-      line->EndY.SetDouble(centres[static_cast<std::size_t>(i) + 1].y);
+      line->LineEnds().BeginX.SetDouble(centres[static_cast<std::size_t>(i)].x);
+      line->LineEnds().BeginY.SetDouble(centres[static_cast<std::size_t>(i)].y);
+      line->LineEnds().EndX.SetDouble(centres[static_cast<std::size_t>(i) + 1].x);
+      line->LineEnds().EndY.SetDouble(centres[static_cast<std::size_t>(i) + 1].y);
     }
     state.ResumeTiming();
     page->root.BindToPage(&page->context, nullptr);

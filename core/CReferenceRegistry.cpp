@@ -1344,11 +1344,13 @@ void CReferenceRegistry::DetachConnectionPoint(CMapObject* target, int pointInde
   for (int i = entry->m_Connectors.GetSize() - 1; i >= 0; --i) {
     CMapObject* connector = entry->m_Connectors[i];
     bool detached = false;
-    if (RefersToPoint(connector->ConnectBegin, point) || RefersToPoint(connector->ConnectBeginY, point)) {
+    if (RefersToPoint(connector->LineEnds().ConnectBegin, point) ||
+        RefersToPoint(connector->LineEnds().ConnectBeginY, point)) {
       connector->RecordReferenceChange(target, GlueBeginEnd);
       detached = true;
     }
-    if (RefersToPoint(connector->ConnectEnd, point) || RefersToPoint(connector->ConnectEndY, point)) {
+    if (RefersToPoint(connector->LineEnds().ConnectEnd, point) ||
+        RefersToPoint(connector->LineEnds().ConnectEndY, point)) {
       connector->RecordReferenceChange(target, GlueEndEnd);
       detached = true;
     }

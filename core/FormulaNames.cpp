@@ -118,10 +118,14 @@ CCell* PlainNameCell(int name, CMapObject* object) {
   switch (name) {
     case NameHeight: return &cells.Height;
     case NameWidth: return &cells.Width;
-    case NameBeginX: return &object->BeginX;
-    case NameBeginY: return &object->BeginY;
-    case NameEndX: return &object->EndX;
-    case NameEndY: return &object->EndY;
+    case NameBeginX:
+      return &object->LineEnds().BeginX;
+    case NameBeginY:
+      return &object->LineEnds().BeginY;
+    case NameEndX:
+      return &object->LineEnds().EndX;
+    case NameEndY:
+      return &object->LineEnds().EndY;
     case NameAngle: return &cells.Angle;
     case NameLocPinX: return &cells.LocPinX;
     case NameLocPinY: return &cells.LocPinY;

@@ -135,8 +135,8 @@ void Unglue(CMapObject& object, int end) {
   if (target != nullptr && object.GetPageContext() != nullptr)
     object.GetPageContext()->RemoveConnection(&object, target, end == 0 ? 1 : 2);
   target = nullptr;
-  (end == 0 ? object.ConnectBegin : object.ConnectEnd).SetLinkedCell(nullptr);
-  (end == 0 ? object.ConnectBeginY : object.ConnectEndY).SetLinkedCell(nullptr);
+  (end == 0 ? object.LineEnds().ConnectBegin : object.LineEnds().ConnectEnd).SetLinkedCell(nullptr);
+  (end == 0 ? object.LineEnds().ConnectBeginY : object.LineEnds().ConnectEndY).SetLinkedCell(nullptr);
   (end == 0 ? object.m_ConnectTypeBegin : object.m_ConnectTypeEnd) = 0;
 }
 

@@ -139,8 +139,10 @@ std::unique_ptr<CGlueUndoRecord> CaptureGlue(CMapObject& object, int end) {
   CMapObject* target = end == 0 ? object.m_pGluedBegin : object.m_pGluedEnd;
   if (object.IsBranchTopic() && end == 0) target = object.GetParent();
   record->m_TargetHandle = target != nullptr ? target->GetHandle() : 0;
-  record->m_ConnectionXHandle = end == 0 ? object.ConnectBegin.GetValue() : object.ConnectEnd.GetValue();
-  record->m_ConnectionYHandle = end == 0 ? object.ConnectBeginY.GetValue() : object.ConnectEndY.GetValue();
+  record->m_ConnectionXHandle =
+      end == 0 ? object.PeekLineEnds().ConnectBegin.GetValue() : object.PeekLineEnds().ConnectEnd.GetValue();
+  record->m_ConnectionYHandle =
+      end == 0 ? object.PeekLineEnds().ConnectBeginY.GetValue() : object.PeekLineEnds().ConnectEndY.GetValue();
   record->m_GlueType = end == 0 ? object.m_ConnectTypeBegin : object.m_ConnectTypeEnd;
   if (object.IsBranchTopic() && end == 0) {
     record->m_BranchPoint = object.GetBranchGluePoint(target);
@@ -343,8 +345,10 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       auto reverse = std::make_unique<CEndPointUndoRecord>();
       reverse->m_ObjectHandle = object.GetHandle();
       reverse->m_End = record->m_End;
-      reverse->m_X = record->m_End == 0 ? object.BeginX.GetValue() : object.EndX.GetValue();
-      reverse->m_Y = record->m_End == 0 ? object.BeginY.GetValue() : object.EndY.GetValue();
+      reverse->m_X =
+          record->m_End == 0 ? object.PeekLineEnds().BeginX.GetValue() : object.PeekLineEnds().EndX.GetValue();
+      reverse->m_Y =
+          record->m_End == 0 ? object.PeekLineEnds().BeginY.GetValue() : object.PeekLineEnds().EndY.GetValue();
       reverse->CaptureEndState(&object);
       return Make(code, target, std::move(reverse));
     }

@@ -104,11 +104,11 @@ void ExpressInGroup(CMapObject& group, CMapObject& child) {
   child.ReleaseTransformGuards();
   CPageContext* context = child.GetPageContext();
   if (child.Is2D() == 0) {
-    MapIntoGroup(group, child.BeginX, child.BeginY);
-    MapIntoGroup(group, child.EndX, child.EndY);
+    MapIntoGroup(group, child.LineEnds().BeginX, child.LineEnds().BeginY);
+    MapIntoGroup(group, child.LineEnds().EndX, child.LineEnds().EndY);
     if (context != nullptr) {
-      for (CCell* cell : {static_cast<CCell*>(&child.BeginX), static_cast<CCell*>(&child.BeginY),
-                          static_cast<CCell*>(&child.EndX), static_cast<CCell*>(&child.EndY),
+      for (CCell* cell : {static_cast<CCell*>(&child.LineEnds().BeginX), static_cast<CCell*>(&child.LineEnds().BeginY),
+                          static_cast<CCell*>(&child.LineEnds().EndX), static_cast<CCell*>(&child.LineEnds().EndY),
                           static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY)})
         context->CellChanged(cell, &child);
     }

@@ -188,8 +188,8 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       if (line == nullptr) continue;
       const bool begin = line->m_pGluedBegin == old;
       if (!begin && line->m_pGluedEnd != old) continue;
-      const CLinkCell& x = begin ? line->ConnectBegin : line->ConnectEnd;
-      const CLinkCell& y = begin ? line->ConnectBeginY : line->ConnectEndY;
+      const CLinkCell& x = begin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd;
+      const CLinkCell& y = begin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY;
       int point = -1;
       if (x.GetLinkedCell() != nullptr && y.GetLinkedCell() != nullptr)
         point = old->FindConnectionPoint(x.GetLinkedCell(), y.GetLinkedCell());
@@ -404,10 +404,10 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       if (line == nullptr) continue;
       CMapObject*& target = record.begin ? line->m_pGluedBegin : line->m_pGluedEnd;
       int& kind = record.begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd;
-      CLinkCell& linkX = record.begin ? line->ConnectBegin : line->ConnectEnd;
-      CLinkCell& linkY = record.begin ? line->ConnectBeginY : line->ConnectEndY;
-      CDoubleCell& x = record.begin ? line->BeginX : line->EndX;
-      CDoubleCell& y = record.begin ? line->BeginY : line->EndY;
+      CLinkCell& linkX = record.begin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd;
+      CLinkCell& linkY = record.begin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY;
+      CDoubleCell& x = record.begin ? line->LineEnds().BeginX : line->LineEnds().EndX;
+      CDoubleCell& y = record.begin ? line->LineEnds().BeginY : line->LineEnds().EndY;
       if (record.kind == 0) {
         CConnectionPointRow* row = record.point >= 0 ? fresh->GetConnectionPoint(record.point) : nullptr;
         if (row == nullptr) {
@@ -474,8 +474,8 @@ bool CMapOperations::RecordAttachmentMoves(double dx, double dy, const CMapObjec
     auto record = std::make_unique<CEndPointUndoRecord>();
     record->m_ObjectHandle = object->GetHandle();
     record->m_End = glueBegin ? 1 : 0;
-    record->m_X = (glueBegin ? object->EndX : object->BeginX).GetValue() - dx;
-    record->m_Y = (glueBegin ? object->EndY : object->BeginY).GetValue() - dy;
+    record->m_X = (glueBegin ? object->LineEnds().EndX : object->LineEnds().BeginX).GetValue() - dx;
+    record->m_Y = (glueBegin ? object->LineEnds().EndY : object->LineEnds().BeginY).GetValue() - dy;
     m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, object, std::move(record)));
   }
   return true;
@@ -491,8 +491,8 @@ CDoublePoint AttachmentPlace(CMapObject* object) {
     return CDoublePoint(cells.OriginX.GetValue(), cells.OriginY.GetValue());
   }
   if (object->m_pGluedBegin != nullptr && object->m_pGluedEnd == nullptr)
-    return CDoublePoint(object->EndX.GetValue(), object->EndY.GetValue());
-  return CDoublePoint(object->BeginX.GetValue(), object->BeginY.GetValue());
+    return CDoublePoint(object->PeekLineEnds().EndX.GetValue(), object->PeekLineEnds().EndY.GetValue());
+  return CDoublePoint(object->PeekLineEnds().BeginX.GetValue(), object->PeekLineEnds().BeginY.GetValue());
 }
 }  // namespace
 

@@ -92,11 +92,11 @@ void CMapOperations::DetachAttachment(CMapObject* object) {
   }
   // A line end glued to another object keeps that glue.
   if (object->m_pGluedBegin == nullptr) {
-    object->ClearCellFormula(&object->BeginX, 1);
-    object->ClearCellFormula(&object->BeginY, 1);
+    object->ClearCellFormula(&object->LineEnds().BeginX, 1);
+    object->ClearCellFormula(&object->LineEnds().BeginY, 1);
   }
   if (object->m_pGluedEnd == nullptr) {
-    object->ClearCellFormula(&object->EndX, 1);
-    object->ClearCellFormula(&object->EndY, 1);
+    object->ClearCellFormula(&object->LineEnds().EndX, 1);
+    object->ClearCellFormula(&object->LineEnds().EndY, 1);
   }
 }

@@ -128,15 +128,15 @@ void ReadCommon(Input& in, CMapObject& object) {
 }
 
 void ReadLine(Input& in, CMapObject& line) {
-  line.BeginX.SetDouble(in.Coordinate());
-  line.BeginY.SetDouble(in.Coordinate());
-  line.EndX.SetDouble(in.Coordinate());
-  line.EndY.SetDouble(in.Coordinate());
+  line.LineEnds().BeginX.SetDouble(in.Coordinate());
+  line.LineEnds().BeginY.SetDouble(in.Coordinate());
+  line.LineEnds().EndX.SetDouble(in.Coordinate());
+  line.LineEnds().EndY.SetDouble(in.Coordinate());
   const std::uint8_t glue = in.Byte();
   line.m_ConnectTypeBegin = glue & 3;
   line.m_ConnectTypeEnd = (glue >> 2) & 3;
-  if ((glue & 16) != 0) line.BeginX.SetFormula(IdFormula("=ObjID%d.OriginX", in.Int32()));
-  if ((glue & 32) != 0) line.BeginY.SetFormula(IdFormula("=ObjID%d.OriginY", in.Int32()));
+  if ((glue & 16) != 0) line.LineEnds().BeginX.SetFormula(IdFormula("=ObjID%d.OriginX", in.Int32()));
+  if ((glue & 32) != 0) line.LineEnds().BeginY.SetFormula(IdFormula("=ObjID%d.OriginY", in.Int32()));
 }
 
 void BuildPage(Input& in, Scene& scene) {

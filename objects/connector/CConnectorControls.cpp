@@ -108,7 +108,7 @@ void CConnectorObject::EnsureRouteRows() {
   CGeometrySection* section = m_Sections[0];
   if (section->GetRowCount() == 0) {
     CDoublePoint begin;
-    OuterToLocal(&begin, nullptr, BeginX.GetValue(), BeginY.GetValue());
+    OuterToLocal(&begin, nullptr, PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue());
     auto* start = new CStartRow(this, 0, section, 0);
     start->X.ClearFormula();
     start->Y.ClearFormula();

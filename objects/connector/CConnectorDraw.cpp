@@ -161,10 +161,10 @@ void CConnectorObject::DrawDragFeedback(int kind) {
   } else {
     // The ends are in the owning group's frame, which m_WorldTransform
     // maps to the page.
-    const POINT begin =
-        m_pPageContext->PageToDevicePoint(m_WorldTransform.MapToEnclosing({BeginX.GetValue(), BeginY.GetValue()}));
-    const POINT end =
-        m_pPageContext->PageToDevicePoint(m_WorldTransform.MapToEnclosing({EndX.GetValue(), EndY.GetValue()}));
+    const POINT begin = m_pPageContext->PageToDevicePoint(
+        m_WorldTransform.MapToEnclosing({PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue()}));
+    const POINT end = m_pPageContext->PageToDevicePoint(
+        m_WorldTransform.MapToEnclosing({PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue()}));
     device->MoveTo(begin.x, begin.y);
     device->LineTo(end.x, end.y);
   }
@@ -197,8 +197,8 @@ void CConnectorObject::DrawSelectionHandles(const CPodArray* selectedPoints, int
         DrawHandleMark0(top.x, top.y, m_pPageContext, pick && first->Index == kTopSideHandle ? 5 : state);
         DrawHandleMark0(bottom.x, bottom.y, m_pPageContext, pick && first->Index == kBottomSideHandle ? 5 : state);
       }
-      const POINT begin = groupToDevice(BeginX.GetValue(), BeginY.GetValue());
-      const POINT end = groupToDevice(EndX.GetValue(), EndY.GetValue());
+      const POINT begin = groupToDevice(PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue());
+      const POINT end = groupToDevice(PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue());
       if (IsLocked(1) != 0) {
         DrawHandleMark128(begin.x, begin.y, m_pPageContext);
         DrawHandleMark128(end.x, end.y, m_pPageContext);
@@ -279,8 +279,10 @@ BOOL CConnectorObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* 
 
   const double w = m_Cells.Width.GetValue();
   const double h = m_Cells.Height.GetValue();
-  const CDoublePoint beginPage = m_WorldTransform.MapToEnclosing({BeginX.GetValue(), BeginY.GetValue()});
-  const CDoublePoint endPage = m_WorldTransform.MapToEnclosing({EndX.GetValue(), EndY.GetValue()});
+  const CDoublePoint beginPage =
+      m_WorldTransform.MapToEnclosing({PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue()});
+  const CDoublePoint endPage =
+      m_WorldTransform.MapToEnclosing({PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue()});
   const bool heightLocked = (m_Protection & LockHeight) != 0;
   auto sideHandles = [&]() -> BOOL {
     const CDoublePoint sides[2] = {{w / 2, 0}, {w / 2, h}};

@@ -109,13 +109,13 @@ void CConnectorObject::DragTo(const CDoublePoint& point, int toggle) {
   const CDoublePoint inGroup = m_WorldTransform.MapFromEnclosing(point);
   int flags = 0;
   if (m_HitIndex != 0) {
-    SetUnlessGuarded(EndX, inGroup.x);
-    SetUnlessGuarded(EndY, inGroup.y);
+    SetUnlessGuarded(LineEnds().EndX, inGroup.x);
+    SetUnlessGuarded(LineEnds().EndY, inGroup.y);
     m_ConnectTypeEnd = 0;
     flags = 10;
   } else {
-    SetUnlessGuarded(BeginX, inGroup.x);
-    SetUnlessGuarded(BeginY, inGroup.y);
+    SetUnlessGuarded(LineEnds().BeginX, inGroup.x);
+    SetUnlessGuarded(LineEnds().BeginY, inGroup.y);
     m_ConnectTypeBegin = 0;
     flags = 9;
   }
@@ -126,7 +126,7 @@ void CConnectorObject::DragTo(const CDoublePoint& point, int toggle) {
 int CConnectorObject::FinishDrag(void* reserved) {
   if (m_Is2D != 0 || m_GeometryEditMode != kEndDragNew) return CShapeObject::FinishDrag(reserved);
   ConnectEnds(14);
-  for (CCell* cell : {static_cast<CCell*>(&EndX), static_cast<CCell*>(&EndY)}) {
+  for (CCell* cell : {static_cast<CCell*>(&LineEnds().EndX), static_cast<CCell*>(&LineEnds().EndY)}) {
     if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
     MarkCellChanged(cell);
   }
@@ -168,7 +168,7 @@ int CConnectorObject::MarkCellChanged(CCell* cell) {
 // entry follows the outcome.
 void CConnectorObject::RedecideEndGlue(int end) {
   CMapObject*& target = end == 1 ? m_pGluedBegin : m_pGluedEnd;
-  const CLinkCell& link = end == 1 ? ConnectBegin : ConnectEnd;
+  const CLinkCell& link = end == 1 ? LineEnds().ConnectBegin : LineEnds().ConnectEnd;
   const int& kind = end == 1 ? m_ConnectTypeBegin : m_ConnectTypeEnd;
   if (target != nullptr && m_pPageContext != nullptr) m_pPageContext->RemoveConnection(this, target, end);
   ConnectEnds(end);

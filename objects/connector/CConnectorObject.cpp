@@ -67,10 +67,10 @@ void CConnectorObject::InitEnds(CDoublePoint point) {
   m_Is2D = 0;
   CDoublePoint local;
   if (m_pGroup != nullptr) m_pGroup->WorldToLocal(&local, point);
-  SetUnlessGuarded(BeginX, local.x);
-  SetUnlessGuarded(EndX, local.x);
-  SetUnlessGuarded(BeginY, local.y);
-  SetUnlessGuarded(EndY, local.y);
+  SetUnlessGuarded(LineEnds().BeginX, local.x);
+  SetUnlessGuarded(LineEnds().EndX, local.x);
+  SetUnlessGuarded(LineEnds().BeginY, local.y);
+  SetUnlessGuarded(LineEnds().EndY, local.y);
   m_pGluedBegin = nullptr;
   m_pGluedEnd = nullptr;
   m_ConnectTypeBegin = -1;

@@ -108,8 +108,10 @@ void CConnectorObject::RouteConnector() {
 int CConnectorObject::PrepareRoute() {
   // The ends are in the owning group's frame; the graph is laid on the
   // page, where the glued objects' boxes are.
-  m_RouteBegin = m_WorldTransform.MapToEnclosing(CDoublePoint(BeginX.GetValue(), BeginY.GetValue()));
-  m_RouteEnd = m_WorldTransform.MapToEnclosing(CDoublePoint(EndX.GetValue(), EndY.GetValue()));
+  m_RouteBegin =
+      m_WorldTransform.MapToEnclosing(CDoublePoint(PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue()));
+  m_RouteEnd =
+      m_WorldTransform.MapToEnclosing(CDoublePoint(PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue()));
   CMapObject* begin = m_pGluedBegin;
   CMapObject* end = m_pGluedEnd;
   if (begin == nullptr && end == nullptr) return RouteFreeEnds();
@@ -334,8 +336,8 @@ void CConnectorObject::ApplyRouteToGeometry() {
 
   CDoublePoint end;
   CDoublePoint begin;
-  OuterToLocal(&end, nullptr, EndX.GetValue(), EndY.GetValue());
-  OuterToLocal(&begin, nullptr, BeginX.GetValue(), BeginY.GetValue());
+  OuterToLocal(&end, nullptr, PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue());
+  OuterToLocal(&begin, nullptr, PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue());
   SetPoint(section->GetRow(last), end);
   SetPoint(section->GetRow(0), begin);
 

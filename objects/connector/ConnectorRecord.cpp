@@ -40,10 +40,10 @@ void CConnectorObject::Serialize(CArchiveStream& ar, int version) {
   }
   const bool old = version < EndPointsBeforeVersion;
   if (old) {
-    BeginX.Serialize(ar);
-    BeginY.Serialize(ar);
-    EndX.Serialize(ar);
-    EndY.Serialize(ar);
+    LineEnds().BeginX.Serialize(ar);
+    LineEnds().BeginY.Serialize(ar);
+    LineEnds().EndX.Serialize(ar);
+    LineEnds().EndY.Serialize(ar);
   }
   ar >> m_Smart;
   if (m_Smart != 0 && version >= EndKindsVersion) ReadEndKinds(ar, *this);

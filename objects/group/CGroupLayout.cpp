@@ -323,10 +323,11 @@ void CGroupObject::MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoi
     SetUnlessGuarded(child->m_Cells.OriginX, child->m_Cells.OriginX.GetValue() + d.x);
     SetUnlessGuarded(child->m_Cells.OriginY, child->m_Cells.OriginY.GetValue() + d.y);
     if (child->Is2D() == 0) {
-      SetUnlessGuarded(child->BeginX, child->BeginX.GetValue() + d.x);
-      SetUnlessGuarded(child->BeginY, child->BeginY.GetValue() + d.y);
-      SetUnlessGuarded(child->EndX, child->EndX.GetValue() + d.x);
-      SetUnlessGuarded(child->EndY, child->EndY.GetValue() + d.y);
+      CLineEndCells& ends = child->LineEnds();
+      SetUnlessGuarded(ends.BeginX, ends.BeginX.GetValue() + d.x);
+      SetUnlessGuarded(ends.BeginY, ends.BeginY.GetValue() + d.y);
+      SetUnlessGuarded(ends.EndX, ends.EndX.GetValue() + d.x);
+      SetUnlessGuarded(ends.EndY, ends.EndY.GetValue() + d.y);
     }
     // A guarded pin follows its own formula to the new frame.
     for (CDoubleCell* cell : {&child->m_Cells.OriginX, &child->m_Cells.OriginY}) {
@@ -455,8 +456,9 @@ CMapObject* CGroupObject::FollowBranchLine() {
   SetWorldTransform(&frame);
   CShapeCellBlock& line = branch->m_Cells;
   // The line's ends follow the control points, which may just have moved.
-  for (CDoubleCell* cell : {&branch->BeginX, &branch->BeginY, &branch->EndX, &branch->EndY, &line.OriginX,
-                            &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
+  for (CDoubleCell* cell :
+       {&branch->LineEnds().BeginX, &branch->LineEnds().BeginY, &branch->LineEnds().EndX, &branch->LineEnds().EndY,
+        &line.OriginX, &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
     cell->ForceEvaluate();
   branch->ResetChildOffset();
   // The marks' sizes follow the line's length too: a mark whose size kept
@@ -482,8 +484,9 @@ void CGroupObject::PlaceBranchDecorations() {
     const CDoublePoint high = *parent->GetBoundsCorner2();
     CDoublePoint end;
     CDoublePoint begin;
-    LocalToWorld(&end, CDoublePoint(branch->EndX.GetValue(), branch->EndY.GetValue()));
-    LocalToWorld(&begin, CDoublePoint(branch->BeginX.GetValue(), branch->BeginY.GetValue()));
+    LocalToWorld(&end, CDoublePoint(branch->PeekLineEnds().EndX.GetValue(), branch->PeekLineEnds().EndY.GetValue()));
+    LocalToWorld(&begin,
+                 CDoublePoint(branch->PeekLineEnds().BeginX.GetValue(), branch->PeekLineEnds().BeginY.GetValue()));
     CDoublePoint crossing;
     if (IntersectSegmentWithBox(begin, end, CDoubleRect(low.x, high.x, low.y, high.y), crossing)) {
       CDoublePoint local;

@@ -707,8 +707,8 @@ void CGroupObject::CollectWholeGluedLines(CMapObject* object, std::vector<CWhole
     lines.push_back({object,
                      object->m_ConnectTypeBegin,
                      object->m_ConnectTypeEnd,
-                     {object->BeginX.GetValue(), object->BeginY.GetValue(), object->EndX.GetValue(),
-                      object->EndY.GetValue()}});
+                     {object->PeekLineEnds().BeginX.GetValue(), object->PeekLineEnds().BeginY.GetValue(),
+                      object->PeekLineEnds().EndX.GetValue(), object->PeekLineEnds().EndY.GetValue()}});
 }
 
 // The whole-object ends of a line let go of the targets the last binding
@@ -726,7 +726,8 @@ void CGroupObject::ReleaseWholeEnds(CPageContext* context, const CWholeGluedLine
     line.m_pGluedEnd = nullptr;
     line.m_ConnectTypeEnd = 1;
   }
-  CDoubleCell* cells[] = {&line.BeginX, &line.BeginY, &line.EndX, &line.EndY};
+  CDoubleCell* cells[] = {&line.LineEnds().BeginX, &line.LineEnds().BeginY, &line.LineEnds().EndX,
+                          &line.LineEnds().EndY};
   for (int i = 0; i < 4; ++i)
     if (cells[i]->GetFormula().IsEmpty() && cells[i]->GetValue() != held.ends[i]) cells[i]->SetDouble(held.ends[i]);
 }
@@ -765,8 +766,9 @@ void CGroupObject::RefitWholeGluedEnds(CPageContext* context) {
   for (const CWholeGluedLine& held : lines) {
     ReleaseWholeEnds(context, held);
     held.line->BindLineEndsAgain();
-    for (CCell* cell : {static_cast<CCell*>(&held.line->BeginX), static_cast<CCell*>(&held.line->BeginY),
-                        static_cast<CCell*>(&held.line->EndX), static_cast<CCell*>(&held.line->EndY)})
+    for (CCell* cell :
+         {static_cast<CCell*>(&held.line->LineEnds().BeginX), static_cast<CCell*>(&held.line->LineEnds().BeginY),
+          static_cast<CCell*>(&held.line->LineEnds().EndX), static_cast<CCell*>(&held.line->LineEnds().EndY)})
       if (context != nullptr) context->CellChanged(cell, held.line);
   }
   if (batch) batch->End();

@@ -49,7 +49,16 @@ struct SelectionPen {
 };
 }  // namespace
 
-CMapObject::CMapObject() { Reset(); }
+namespace {
+bool g_LineEndsMadeWhenBuilt = false;
+}  // namespace
+
+void CMapObject::SetLineEndsMadeWhenBuilt(bool made) { g_LineEndsMadeWhenBuilt = made; }
+
+CMapObject::CMapObject() {
+  Reset();
+  if (g_LineEndsMadeWhenBuilt) MakeLineEnds();
+}
 
 CMapObject::CMapObject(CMapObject* group, const CDoublePoint& pos) {
   if (!FillForegnd.HasState(CellUserFormula)) FillForegnd.SetValue(15);
@@ -77,6 +86,19 @@ CMapObject::CMapObject(CMapObject* group, const CDoublePoint& pos) {
   m_ConnectTypeBegin = 0;
   m_ConnectTypeEnd = 0;
   m_ImportIndex = 0xFFFF;
+  if (g_LineEndsMadeWhenBuilt) MakeLineEnds();
+}
+
+const CLineEndCells& CMapObject::UnmadeLineEnds() {
+  // Made once and never destroyed: objects of static lifetime may read it
+  // after any static table is gone.
+  static const auto* unmade = new CLineEndCells;
+  return *unmade;
+}
+
+CLineEndCells& CMapObject::MakeLineEnds() {
+  m_pLineEnds = std::make_unique<CLineEndCells>();
+  return *m_pLineEnds;
 }
 
 CMapObject::~CMapObject() {

@@ -303,6 +303,22 @@ enum class GeometrySectionCell { Visible, Filled };
 constexpr int ResetProportionalToWidth = 1;
 constexpr int ResetProportionalToHeight = 2;
 
+// The cells of a line's two ends and of their glue. Only lines, and the
+// few boxes that a drag or an import gave ends, use them: every other
+// object of a map would carry a quarter of a kilobyte of cells that no
+// formula, record or drag reads, so an object makes them when it is first
+// asked for them (CMapObject::LineEnds) and holds none till then.
+struct CLineEndCells {
+  CDoubleCell BeginX;
+  CDoubleCell BeginY;
+  CDoubleCell EndX;
+  CDoubleCell EndY;
+  CLinkCell ConnectBegin;
+  CLinkCell ConnectBeginY;
+  CLinkCell ConnectEnd;
+  CLinkCell ConnectEndY;
+};
+
 class CMapObject : public CArchivable {
  public:
   CMapObject();
@@ -1419,14 +1435,18 @@ class CMapObject : public CArchivable {
   int m_NextAction = 0;
   CMapObjectArray m_Children;
   CMapObject* m_pParent = nullptr;
-  CDoubleCell BeginX;
-  CDoubleCell BeginY;
-  CDoubleCell EndX;
-  CDoubleCell EndY;
-  CLinkCell ConnectBegin;
-  CLinkCell ConnectBeginY;
-  CLinkCell ConnectEnd;
-  CLinkCell ConnectEndY;
+  // The line-end cells, made on first use: whatever changes them, takes
+  // their address or compiles them asks for them so. Once made they stay
+  // until the object goes, as cells held by value did, so that a pointer
+  // to one (a registry entry, an undo record, a handle) never outlives it.
+  CLineEndCells& LineEnds() { return m_pLineEnds != nullptr ? *m_pLineEnds : MakeLineEnds(); }
+  // For reading alone: an object that has none reads as a set just made.
+  const CLineEndCells& PeekLineEnds() const { return m_pLineEnds != nullptr ? *m_pLineEnds : UnmadeLineEnds(); }
+  bool HasLineEnds() const { return m_pLineEnds != nullptr; }
+  // For tests: every object built from now on makes its line ends at once,
+  // as objects always held them, so that a run can be compared with one
+  // that makes them on first use.
+  static void SetLineEndsMadeWhenBuilt(bool made);
   int m_ConnectTypeBegin = 0;
   int m_ConnectTypeEnd = 0;
   int m_GlueIndexBegin = -1;
@@ -1445,6 +1465,10 @@ class CMapObject : public CArchivable {
  private:
   CMapObject* m_pBoundsOwner = nullptr;
   bool m_BoundsChangeNoted = false;
+  std::unique_ptr<CLineEndCells> m_pLineEnds;
+  CLineEndCells& MakeLineEnds();
+  // The cells every object without line ends reads as; never changed.
+  static const CLineEndCells& UnmadeLineEnds();
   // The local pin moves to a page point; MovePinTo's second half.
   void MoveLocalPinTo(CDoublePoint pagePoint);
   // Leaves the page, the tree, attachments and glue partners so that no

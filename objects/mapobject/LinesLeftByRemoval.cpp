@@ -58,7 +58,8 @@ void FitEndsLeftByRemoval(CMapObject* line, CUndoList* list) {
     LinesLeftByRemovalSettleCurve(line, list);
     return;
   }
-  CDoubleCell* ends[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
+  CDoubleCell* ends[] = {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX,
+                         &line->LineEnds().EndY};
   std::vector<std::unique_ptr<CCellUndoRecord>> before;
   for (CDoubleCell* cell : ends) before.push_back(CCellUndoRecord::Capture(line, *cell));
   line->UpdateGluedEndsInBatch();

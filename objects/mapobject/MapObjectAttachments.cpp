@@ -120,8 +120,8 @@ bool CMapObject::FollowAttachTarget() {
   if (m_Is2D != 0) {
     FollowPoint(this, m_Cells.OriginX, m_Cells.OriginY, id, e, s);
   } else {
-    if (m_pGluedBegin == nullptr) FollowPoint(this, BeginX, BeginY, id, e, s);
-    if (m_pGluedEnd == nullptr) FollowPoint(this, EndX, EndY, id, e, s);
+    if (m_pGluedBegin == nullptr) FollowPoint(this, LineEnds().BeginX, LineEnds().BeginY, id, e, s);
+    if (m_pGluedEnd == nullptr) FollowPoint(this, LineEnds().EndX, LineEnds().EndY, id, e, s);
   }
   return true;
 }
@@ -141,8 +141,8 @@ void CMapObject::DrawAttachmentLinks() {
   if (m_Is2D != 0) {
     lineTo(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue());
   } else {
-    if (m_pGluedBegin == nullptr) lineTo(BeginX.GetValue(), BeginY.GetValue());
-    if (m_pGluedEnd == nullptr) lineTo(EndX.GetValue(), EndY.GetValue());
+    if (m_pGluedBegin == nullptr) lineTo(PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue());
+    if (m_pGluedEnd == nullptr) lineTo(PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue());
   }
 }
 

@@ -352,13 +352,13 @@ void RepairLineAttachment(CMapObject& line) {
     return;
   }
   if (line.m_pGluedBegin == nullptr) {
-    if (CMapObject* target = CommonFormulaTarget(line, line.BeginX, line.BeginY))
+    if (CMapObject* target = CommonFormulaTarget(line, line.LineEnds().BeginX, line.LineEnds().BeginY))
       line.SetAttachedTo(target, false);
     else
       line.SetElementType(0);
   }
   if (line.m_pAttachedTo == nullptr) {
-    if (CMapObject* target = CommonFormulaTarget(line, line.EndX, line.EndY))
+    if (CMapObject* target = CommonFormulaTarget(line, line.LineEnds().EndX, line.LineEnds().EndY))
       line.SetAttachedTo(target, false);
     else
       line.SetElementType(0);
@@ -366,25 +366,26 @@ void RepairLineAttachment(CMapObject& line) {
 }
 
 void BindLineEnds(CMapObject& line, CMapObjectArray* placed) {
-  for (CCell* cell : {&line.BeginX, &line.BeginY, &line.EndX, &line.EndY}) CompileOrClear(*cell, &line);
+  CLineEndCells& ends = line.LineEnds();
+  for (CCell* cell : {&ends.BeginX, &ends.BeginY, &ends.EndX, &ends.EndY}) CompileOrClear(*cell, &line);
   line.MakePositionRelativeToGroup();
 
   CMapObject* group = line.GetOwningGroup();
-  BoundEnd begin{line.BeginX,
-                 line.BeginY,
-                 line.ConnectBegin,
-                 line.ConnectBeginY,
+  BoundEnd begin{ends.BeginX,
+                 ends.BeginY,
+                 ends.ConnectBegin,
+                 ends.ConnectBeginY,
                  line.m_ConnectTypeBegin,
                  line.m_pGluedBegin,
-                 GroupToPage(group, CDoublePoint(line.BeginX.GetValue(), line.BeginY.GetValue())),
+                 GroupToPage(group, CDoublePoint(ends.BeginX.GetValue(), ends.BeginY.GetValue())),
                  false};
-  BoundEnd end{line.EndX,
-               line.EndY,
-               line.ConnectEnd,
-               line.ConnectEndY,
+  BoundEnd end{ends.EndX,
+               ends.EndY,
+               ends.ConnectEnd,
+               ends.ConnectEndY,
                line.m_ConnectTypeEnd,
                line.m_pGluedEnd,
-               GroupToPage(group, CDoublePoint(line.EndX.GetValue(), line.EndY.GetValue())),
+               GroupToPage(group, CDoublePoint(ends.EndX.GetValue(), ends.EndY.GetValue())),
                true};
   for (BoundEnd* e : {&begin, &end}) {
     e->linkX.SetLinkedCell(nullptr);
@@ -501,7 +502,7 @@ void CMapObject::RebindToPage(CPageContext* context) {
   BindPlacement(*this);
   if (GetElementType() != AttachedObject) {
     std::vector<CCell*> cells;
-    if (m_Is2D == 0) cells = {&BeginX, &BeginY, &EndX, &EndY};
+    if (m_Is2D == 0) cells = {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY};
     cells.push_back(&m_Cells.OriginX);
     cells.push_back(&m_Cells.OriginY);
     for (CCell* cell : cells) {

@@ -158,7 +158,7 @@ void CMapObject::ReleasePlacementFormulas() {
     m_StateFlags |= PendingUpdate::UpdateGuideGlue;
     return;
   }
-  CCell* cells[] = {&BeginX, &BeginY, &EndX, &EndY};
+  CCell* cells[] = {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY};
   for (CCell* cell : cells) cell->ClearStateBits(CellUserFormula);
   for (CCell* cell : cells) ClearCellFormula(cell, 1);
 }
@@ -402,9 +402,18 @@ void CMapObject::MakePositionRelativeToGroup() {
     CCell* cell;
     bool isX;
   };
-  const Entry lineEnds[] = {{&BeginX, true}, {&BeginY, false}, {&EndX, true}, {&EndY, false}};
   const Entry origin[] = {{&m_Cells.OriginX, true}, {&m_Cells.OriginY, false}};
-  const std::span<const Entry> cells = m_Is2D == 0 ? std::span<const Entry>(lineEnds) : std::span<const Entry>(origin);
+  // A box's line ends are not asked for: it need not have any.
+  Entry lineEnds[4] = {};
+  std::span<const Entry> cells(origin);
+  if (m_Is2D == 0) {
+    CLineEndCells& ends = LineEnds();
+    lineEnds[0] = {&ends.BeginX, true};
+    lineEnds[1] = {&ends.BeginY, false};
+    lineEnds[2] = {&ends.EndX, true};
+    lineEnds[3] = {&ends.EndY, false};
+    cells = lineEnds;
+  }
   for (const Entry& entry : cells) {
     CCell& cell = *entry.cell;
     if (g.pageLevel) {
@@ -465,10 +474,10 @@ void CMapObject::MakeScaleFormulas() {
                    false);
   };
   if (m_Is2D == 0) {
-    position(BeginX, true);
-    position(BeginY, false);
-    position(EndX, true);
-    position(EndY, false);
+    position(LineEnds().BeginX, true);
+    position(LineEnds().BeginY, false);
+    position(LineEnds().EndX, true);
+    position(LineEnds().EndY, false);
     return;
   }
   position(m_Cells.OriginX, true);
@@ -586,6 +595,8 @@ int CMapObject::MarkCellChanged(CCell* cell) {
   constexpr UINT endBits = P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | bit8 | P::UpdateConnectors |
                            P::UpdateArea | P::UpdateFollowTarget;
   if (cell == nullptr) return 0;
+  // An object without line ends owns none of their cells.
+  const CLineEndCells* ends = HasLineEnds() ? &PeekLineEnds() : nullptr;
   if (cell == &m_Cells.Width) {
     ReglueBeginCells();
     m_StateFlags |= sizeBits;
@@ -606,13 +617,14 @@ int CMapObject::MarkCellChanged(CCell* cell) {
   } else if (cell == &m_Cells.FlipY) {
     m_StateFlags |=
         P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit18 | P::UpdateGuideGlue;
-  } else if (cell == &BeginX || cell == &BeginY) {
+  } else if (ends != nullptr && (cell == &ends->BeginX || cell == &ends->BeginY)) {
     m_StateFlags |= endBits;
     if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateBeginGlue;
-  } else if (cell == &EndX || cell == &EndY) {
+  } else if (ends != nullptr && (cell == &ends->EndX || cell == &ends->EndY)) {
     m_StateFlags |= endBits;
     if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateEndGlue;
-  } else if (cell == &ConnectBegin || cell == &ConnectBeginY || cell == &ConnectEnd || cell == &ConnectEndY) {
+  } else if (ends != nullptr && (cell == &ends->ConnectBegin || cell == &ends->ConnectBeginY ||
+                                 cell == &ends->ConnectEnd || cell == &ends->ConnectEndY)) {
     // Glue links change nothing that needs updating.
   } else if (cell == &FillForegnd) {
     m_StateFlags |= P::UpdateHandles;

@@ -138,10 +138,15 @@ CMapObject* CMapObject::CopyFrom(const CMapObject* source) {
   }
 
   m_Is2D = source->m_Is2D;
-  BeginX.CopyFrom(source->BeginX);
-  BeginY.CopyFrom(source->BeginY);
-  EndX.CopyFrom(source->EndX);
-  EndY.CopyFrom(source->EndY);
+  // Two objects without line ends have the same ones already.
+  if (HasLineEnds() || source->HasLineEnds()) {
+    CLineEndCells& ends = LineEnds();
+    const CLineEndCells& from = source->PeekLineEnds();
+    ends.BeginX.CopyFrom(from.BeginX);
+    ends.BeginY.CopyFrom(from.BeginY);
+    ends.EndX.CopyFrom(from.EndX);
+    ends.EndY.CopyFrom(from.EndY);
+  }
   m_ConnectTypeBegin = source->m_ConnectTypeBegin;
   m_ConnectTypeEnd = source->m_ConnectTypeEnd;
   m_ObjectId = source->m_ObjectId;
@@ -194,10 +199,15 @@ void CMapObject::CopyAttributesFrom(const CMapObject* other) {
   DeleteRows(m_ConnectionPoints);
   DeleteRows(m_ControlRows);
   m_Is2D = other->m_Is2D;
-  BeginX.CopyFrom(other->BeginX);
-  BeginY.CopyFrom(other->BeginY);
-  EndX.CopyFrom(other->EndX);
-  EndY.CopyFrom(other->EndY);
+  // Two objects without line ends have the same ones already.
+  if (HasLineEnds() || other->HasLineEnds()) {
+    CLineEndCells& ends = LineEnds();
+    const CLineEndCells& from = other->PeekLineEnds();
+    ends.BeginX.CopyFrom(from.BeginX);
+    ends.BeginY.CopyFrom(from.BeginY);
+    ends.EndX.CopyFrom(from.EndX);
+    ends.EndY.CopyFrom(from.EndY);
+  }
   m_ConnectTypeBegin = other->m_ConnectTypeBegin;
   m_ConnectTypeEnd = other->m_ConnectTypeEnd;
   m_ObjectId = other->m_ObjectId;

@@ -55,12 +55,25 @@ struct LineEnd {
 };
 
 LineEnd BeginOf(CMapObject& line) {
-  return {0, 1, line.BeginX, line.BeginY, line.m_ConnectTypeBegin, line.m_pGluedBegin, line.ConnectBegin,
-          line.ConnectBeginY};
+  return {0,
+          1,
+          line.LineEnds().BeginX,
+          line.LineEnds().BeginY,
+          line.m_ConnectTypeBegin,
+          line.m_pGluedBegin,
+          line.LineEnds().ConnectBegin,
+          line.LineEnds().ConnectBeginY};
 }
 
 LineEnd EndOf(CMapObject& line) {
-  return {1, 2, line.EndX, line.EndY, line.m_ConnectTypeEnd, line.m_pGluedEnd, line.ConnectEnd, line.ConnectEndY};
+  return {1,
+          2,
+          line.LineEnds().EndX,
+          line.LineEnds().EndY,
+          line.m_ConnectTypeEnd,
+          line.m_pGluedEnd,
+          line.LineEnds().ConnectEnd,
+          line.LineEnds().ConnectEndY};
 }
 
 // The end lets go of its target; a glue to the whole target is given back
@@ -88,7 +101,7 @@ void ClearFormulas(CMapObject& object, std::initializer_list<CCell*> cells) {
 }
 
 void ClearEndFormulas(CMapObject& line) {
-  ClearFormulas(line, {&line.BeginX, &line.BeginY, &line.EndX, &line.EndY});
+  ClearFormulas(line, {&line.LineEnds().BeginX, &line.LineEnds().BeginY, &line.LineEnds().EndX, &line.LineEnds().EndY});
 }
 
 // The begin of a new line takes connection point index of target.
@@ -96,8 +109,8 @@ void GlueBeginToPoint(CMapObject& line, CMapObject* target, int index) {
   line.m_pGluedBegin = target;
   line.m_ConnectTypeBegin = 0;
   CConnectionPointRow* row = target->GetConnectionPoint(index);
-  line.ConnectBegin.SetLinkedCell(row != nullptr ? &row->X : nullptr);
-  line.ConnectBeginY.SetLinkedCell(row != nullptr ? &row->Y : nullptr);
+  line.LineEnds().ConnectBegin.SetLinkedCell(row != nullptr ? &row->X : nullptr);
+  line.LineEnds().ConnectBeginY.SetLinkedCell(row != nullptr ? &row->Y : nullptr);
 }
 
 // The answer of a glue-target question: -2 the whole target, an index a
@@ -164,7 +177,7 @@ void SweepForBegin(CMapObject& line, const CDoublePoint& page) {
 }
 
 void PrepareNewLine(CMapObject& line, void* arg) {
-  CDoublePoint page(line.BeginX.GetValue(), line.BeginY.GetValue());
+  CDoublePoint page(line.PeekLineEnds().BeginX.GetValue(), line.PeekLineEnds().BeginY.GetValue());
   if (CMapObject* group = line.GetOwningGroup()) group->LocalToWorld(&page, page);
   CPageContext* context = line.GetPageContext();
 
@@ -195,15 +208,15 @@ void PrepareNewLine(CMapObject& line, void* arg) {
 
   if (CMapObject* target = line.m_pGluedBegin) {
     if (context != nullptr) context->AddConnection(&line, target);
-    const CCell* x = line.ConnectBegin.GetLinkedCell();
-    const CCell* y = line.ConnectBeginY.GetLinkedCell();
+    const CCell* x = line.PeekLineEnds().ConnectBegin.GetLinkedCell();
+    const CCell* y = line.PeekLineEnds().ConnectBeginY.GetLinkedCell();
     if (x != nullptr && y != nullptr) {
       CDoublePoint onPage;
       target->LocalToWorld(&onPage, CDoublePoint(x->GetDouble(), y->GetDouble()));
       CDoublePoint inGroup = onPage;
       if (CMapObject* group = line.GetOwningGroup()) group->WorldToLocal(&inGroup, onPage);
-      SetUnlessGuarded(line.BeginX, inGroup.x);
-      SetUnlessGuarded(line.BeginY, inGroup.y);
+      SetUnlessGuarded(line.LineEnds().BeginX, inGroup.x);
+      SetUnlessGuarded(line.LineEnds().BeginY, inGroup.y);
     }
   }
   line.m_HitIndex = 1;
@@ -429,10 +442,10 @@ void CMapObject::PrepareDrag(void* arg) {
         ReleaseEnd(*this, BeginOf(*this), true);
         ReleaseEnd(*this, EndOf(*this), true);
       } else if (m_pGluedBegin != nullptr) {
-        ClearFormulas(*this, {&EndX, &EndY});
+        ClearFormulas(*this, {&LineEnds().EndX, &LineEnds().EndY});
         m_HitIndex = Holds(list, m_pGluedBegin) ? -1 : -2;
       } else if (m_pGluedEnd != nullptr) {
-        ClearFormulas(*this, {&BeginX, &BeginY});
+        ClearFormulas(*this, {&LineEnds().BeginX, &LineEnds().BeginY});
         m_HitIndex = Holds(list, m_pGluedEnd) ? -1 : -3;
       } else {
         ClearEndFormulas(*this);
@@ -520,7 +533,7 @@ int CMapObject::FinishDrag(void* /*reserved*/) {
             m_pPageContext->CellChanged(cell, this);
         for (CCell* cell : {&m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle}) MarkCellChanged(cell);
       } else {
-        HandOver(this, {&BeginX, &BeginY, &EndX, &EndY});
+        HandOver(this, {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY});
         if (m_pGluedBegin != nullptr || m_pGluedEnd != nullptr)
           m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
       }
@@ -528,8 +541,8 @@ int CMapObject::FinishDrag(void* /*reserved*/) {
       break;
     case DRAG_MOVE:
       if (m_Is2D == 0) {
-        HandOver(this, {&BeginX, &BeginY});
-        HandOver(this, {&EndX, &EndY});
+        HandOver(this, {&LineEnds().BeginX, &LineEnds().BeginY});
+        HandOver(this, {&LineEnds().EndX, &LineEnds().EndY});
         if (m_pGluedBegin != nullptr || m_pGluedEnd != nullptr) {
           m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
           m_StateFlags |= PendingUpdate::UpdateFitEnds;
@@ -547,11 +560,11 @@ int CMapObject::FinishDrag(void* /*reserved*/) {
     case HIT_END_POINT:
       if (m_HitIndex == 0) {
         ConnectEnds(13);
-        HandOver(this, {&BeginX, &BeginY});
+        HandOver(this, {&LineEnds().BeginX, &LineEnds().BeginY});
         if (m_pGluedBegin != nullptr && m_pPageContext != nullptr) m_pPageContext->AddConnection(this, m_pGluedBegin);
       } else {
         ConnectEnds(14);
-        HandOver(this, {&EndX, &EndY});
+        HandOver(this, {&LineEnds().EndX, &LineEnds().EndY});
         if (m_pGluedEnd != nullptr && m_pPageContext != nullptr) m_pPageContext->AddConnection(this, m_pGluedEnd);
       }
       m_StateFlags |= PendingUpdate::UpdatePinInGroup;

@@ -143,7 +143,7 @@ void CMapObject::DrawOutline() {
     CDoublePoint p1, p2, p3;
     LocalToWorld(&p1, CDoublePoint(m_ControlRows[0]->X.GetValue(), m_ControlRows[0]->Y.GetValue()));
     LocalToWorld(&p2, CDoublePoint(m_ControlRows[1]->X.GetValue(), m_ControlRows[1]->Y.GetValue()));
-    LocalToWorld(&p3, CDoublePoint(last->EndX.GetValue(), last->EndY.GetValue()));
+    LocalToWorld(&p3, CDoublePoint(last->PeekLineEnds().EndX.GetValue(), last->PeekLineEnds().EndY.GetValue()));
     // The branch keeps running the way it leaves its parent.
     if ((p2.x > p1.x && p3.x < p2.x) || (p2.x < p1.x && p3.x > p2.x)) p3.x = 2 * p2.x - p3.x;
     const POINT d1 = context->PageToDevicePoint(p1);
@@ -188,8 +188,8 @@ void CMapObject::DrawDragPartFeedback() {
       ScopedPen pen(device, PS_DOT, RGB(255, 255, 255));
       const int previousMode = device->SetBkMode(TRANSPARENT);
       SolidLineStyle style(device);
-      const POINT begin = GroupPointToDevice(this, BeginX.GetValue(), BeginY.GetValue());
-      const POINT end = GroupPointToDevice(this, EndX.GetValue(), EndY.GetValue());
+      const POINT begin = GroupPointToDevice(this, PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue());
+      const POINT end = GroupPointToDevice(this, PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue());
       device->MoveTo(begin.x, begin.y);
       device->LineTo(end.x, end.y);
       device->SetBkMode(previousMode);
@@ -203,8 +203,8 @@ void CMapObject::DrawDragPartFeedback() {
   }
 
   const POINT pin = GroupPointToDevice(this, m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue());
-  const POINT begin = GroupPointToDevice(this, BeginX.GetValue(), BeginY.GetValue());
-  const POINT end = GroupPointToDevice(this, EndX.GetValue(), EndY.GetValue());
+  const POINT begin = GroupPointToDevice(this, PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue());
+  const POINT end = GroupPointToDevice(this, PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue());
   if (IsAttached() && m_pAttachedTo != nullptr) {
     RECT r;
     m_pAttachedTo->GetDeviceBounds(&r);
@@ -226,7 +226,8 @@ void CMapObject::DrawDragPartFeedback() {
       if (m_pGluedEnd == nullptr) tie(end);
     }
   }
-  const bool endsMeet = BeginX.GetValue() == EndX.GetValue() && BeginY.GetValue() == EndY.GetValue();
+  const bool endsMeet = PeekLineEnds().BeginX.GetValue() == PeekLineEnds().EndX.GetValue() &&
+                        PeekLineEnds().BeginY.GetValue() == PeekLineEnds().EndY.GetValue();
   if (m_Is2D != 0 || endsMeet) {
     const bool zeroSize =
         std::fabs(m_Cells.Width.GetValue()) <= kZeroSize && std::fabs(m_Cells.Height.GetValue()) <= kZeroSize;

@@ -323,7 +323,7 @@ void CMapObject::ApplyDrawingScale() {
       CDoubleCell& begin;
       CDoubleCell& end;
     };
-    for (Span span : {Span{BeginX, EndX}, Span{BeginY, EndY}}) {
+    for (Span span : {Span{LineEnds().BeginX, LineEnds().EndX}, Span{LineEnds().BeginY, LineEnds().EndY}}) {
       const double d = (span.begin.GetValue() - span.end.GetValue()) * scale;
       if (d == 0.0) continue;
       const bool plainBegin = IsPlain(span.begin);

@@ -44,12 +44,13 @@ struct GluedEnd {
 };
 
 GluedEnd BeginOf(CMapObject* o) {
-  return {o->BeginX,           o->BeginY, o->ConnectBegin, o->ConnectBeginY, o->m_ConnectTypeBegin, o->m_pGluedBegin,
-          o->m_GlueIndexBegin, 1};
+  return {o->LineEnds().BeginX,  o->LineEnds().BeginY, o->LineEnds().ConnectBegin, o->LineEnds().ConnectBeginY,
+          o->m_ConnectTypeBegin, o->m_pGluedBegin,     o->m_GlueIndexBegin,        1};
 }
 
 GluedEnd EndOf(CMapObject* o) {
-  return {o->EndX, o->EndY, o->ConnectEnd, o->ConnectEndY, o->m_ConnectTypeEnd, o->m_pGluedEnd, o->m_GlueIndexEnd, 2};
+  return {o->LineEnds().EndX,  o->LineEnds().EndY, o->LineEnds().ConnectEnd, o->LineEnds().ConnectEndY,
+          o->m_ConnectTypeEnd, o->m_pGluedEnd,     o->m_GlueIndexEnd,        2};
 }
 
 // The connection point an end is glued to, in the line's owning group's
@@ -118,7 +119,8 @@ bool HeldByValue(const GluedEnd& end, const CMapObject* target) {
 // the old value while the file kept the new. The glue is not decided again
 // because of them.
 void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
-  CDoubleCell* cells[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
+  CDoubleCell* cells[] = {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX,
+                          &line->LineEnds().EndY};
   double before[4];
   for (int i = 0; i < 4; ++i) before[i] = cells[i]->GetValue();
   const GluedEnd ends[] = {BeginOf(line), EndOf(line)};
@@ -164,7 +166,8 @@ void CEndPointUndoRecord::CaptureEndState(CMapObject* line) {
   m_Glue = CGlueUndoRecord();
   m_Formulas.clear();
   if (line == nullptr) return;
-  for (CDoubleCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY})
+  for (CDoubleCell* cell :
+       {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX, &line->LineEnds().EndY})
     if (!cell->HasKind(CellPlainValue)) m_Formulas.push_back(CCellUndoRecord::Capture(line, *cell));
   const GluedEnd end = m_End == 0 ? BeginOf(line) : EndOf(line);
   if (end.target == nullptr) return;
@@ -229,7 +232,7 @@ void CMapObject::UpdateGluedEndsInBatch() {
   const bool wholeBegin = m_pGluedBegin != nullptr && m_ConnectTypeBegin == 1;
   const bool wholeEnd = m_pGluedEnd != nullptr && m_ConnectTypeEnd == 1;
   if (wholeBegin || wholeEnd) {
-    CDoubleCell* cells[] = {&BeginX, &BeginY, &EndX, &EndY};
+    CDoubleCell* cells[] = {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY};
     double before[4];
     for (int i = 0; i < 4; ++i) before[i] = cells[i]->GetValue();
     FitEndsToShapes();
@@ -316,7 +319,8 @@ CMapObject* CMapObject::SetEndPointUnglued(CDoublePoint point, int end) {
   FitEndsToShapes();
   // The written end as well as the other: Width, Angle and the pin read
   // both.
-  for (CDoubleCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) MapObjectGlueFollowingAnnounce(this, *cell);
+  for (CDoubleCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY})
+    MapObjectGlueFollowingAnnounce(this, *cell);
   m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   return this;
 }
@@ -348,7 +352,7 @@ void CMapObject::MoveWithSet(const CDoublePoint& offset, const CMapObjectArray* 
       if (member == m_pGluedEnd) endMoves = true;
     }
   }
-  CDoubleCell* cells[] = {&BeginX, &BeginY, &EndX, &EndY};
+  CDoubleCell* cells[] = {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY};
   for (CDoubleCell* cell : cells) ClearCellFormula(cell, 1);
   for (auto [glued, moves, data] : {std::tuple{BeginOf(this), beginMoves, 0}, std::tuple{EndOf(this), endMoves, 1}}) {
     // Only a target the set leaves behind is let go.

@@ -92,9 +92,12 @@ BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra,
       return FALSE;
     };
     auto endPoint = [&](int end) {
-      CDoublePoint page(end == 0 ? BeginX.GetValue() : EndX.GetValue(), end == 0 ? BeginY.GetValue() : EndY.GetValue());
-      if (m_pGroup != nullptr) m_pGroup->LocalToWorld(&page, page);
-      else page = m_WorldTransform.MapToEnclosing(page);
+      CDoublePoint page(end == 0 ? PeekLineEnds().BeginX.GetValue() : PeekLineEnds().EndX.GetValue(),
+                        end == 0 ? PeekLineEnds().BeginY.GetValue() : PeekLineEnds().EndY.GetValue());
+      if (m_pGroup != nullptr)
+        m_pGroup->LocalToWorld(&page, page);
+      else
+        page = m_WorldTransform.MapToEnclosing(page);
       return page;
     };
     if (tool == kRotateTool) {
@@ -199,10 +202,12 @@ void CMapObject::DrawSelectionHandles(const CPodArray* selectedPoints, int state
         mark0(device(w / 2.0, h), active1 == 3 ? 5 : state);
       };
       auto endDevice = [&](int end) {
-        CDoublePoint page(end == 0 ? BeginX.GetValue() : EndX.GetValue(),
-                          end == 0 ? BeginY.GetValue() : EndY.GetValue());
-        if (m_pGroup != nullptr) m_pGroup->LocalToWorld(&page, page);
-        else page = m_WorldTransform.MapToEnclosing(page);
+        CDoublePoint page(end == 0 ? PeekLineEnds().BeginX.GetValue() : PeekLineEnds().EndX.GetValue(),
+                          end == 0 ? PeekLineEnds().BeginY.GetValue() : PeekLineEnds().EndY.GetValue());
+        if (m_pGroup != nullptr)
+          m_pGroup->LocalToWorld(&page, page);
+        else
+          page = m_WorldTransform.MapToEnclosing(page);
         return context->PageToDevicePoint(page);
       };
       if (tool == kRotateTool) {

@@ -83,7 +83,7 @@ int CMapObject::GetBranchConnectionPoint() {
   if (followsEnd) {
     anchor = CDoublePoint(m_ControlRows[1]->X.GetValue(), m_ControlRows[1]->Y.GetValue());
   } else if (last != nullptr) {
-    anchor = CDoublePoint(last->EndX.GetValue(), last->EndY.GetValue());
+    anchor = CDoublePoint(last->PeekLineEnds().EndX.GetValue(), last->PeekLineEnds().EndY.GetValue());
   }
 
   const double tolerance = 0.0001 * DrawingScale(this);

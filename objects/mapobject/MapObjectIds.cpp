@@ -31,16 +31,17 @@ void CMapObject::DetachAsTemplate() {
   if (m_Is2D == 0) {
     m_pGluedBegin = nullptr;
     m_pGluedEnd = nullptr;
-    ConnectBegin.SetLinkedCell(nullptr);
-    ConnectBeginY.SetLinkedCell(nullptr);
-    ConnectEnd.SetLinkedCell(nullptr);
-    ConnectEndY.SetLinkedCell(nullptr);
-    const double mx = (BeginX.GetValue() + EndX.GetValue()) / 2;
-    const double my = (BeginY.GetValue() + EndY.GetValue()) / 2;
-    MapObjectIdsSetUnlessGuarded(BeginX, BeginX.GetValue() - mx);
-    MapObjectIdsSetUnlessGuarded(EndX, EndX.GetValue() - mx);
-    MapObjectIdsSetUnlessGuarded(BeginY, BeginY.GetValue() - my);
-    MapObjectIdsSetUnlessGuarded(EndY, EndY.GetValue() - my);
+    CLineEndCells& ends = LineEnds();
+    ends.ConnectBegin.SetLinkedCell(nullptr);
+    ends.ConnectBeginY.SetLinkedCell(nullptr);
+    ends.ConnectEnd.SetLinkedCell(nullptr);
+    ends.ConnectEndY.SetLinkedCell(nullptr);
+    const double mx = (ends.BeginX.GetValue() + ends.EndX.GetValue()) / 2;
+    const double my = (ends.BeginY.GetValue() + ends.EndY.GetValue()) / 2;
+    MapObjectIdsSetUnlessGuarded(ends.BeginX, ends.BeginX.GetValue() - mx);
+    MapObjectIdsSetUnlessGuarded(ends.EndX, ends.EndX.GetValue() - mx);
+    MapObjectIdsSetUnlessGuarded(ends.BeginY, ends.BeginY.GetValue() - my);
+    MapObjectIdsSetUnlessGuarded(ends.EndY, ends.EndY.GetValue() - my);
   }
   m_pGroup = nullptr;
   AssignPageContext(nullptr);

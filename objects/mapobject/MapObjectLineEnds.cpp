@@ -206,8 +206,15 @@ void SnapToConnectionPoint(const CMapObject* line, LineEnd& end) {
 
 void CMapObject::ConnectEnds(int flags) {
   if (m_Is2D != 0) return;
-  LineEnd begin{BeginX, BeginY, ConnectBegin, ConnectBeginY, m_ConnectTypeBegin, m_pGluedBegin, nullptr};
-  LineEnd end{EndX, EndY, ConnectEnd, ConnectEndY, m_ConnectTypeEnd, m_pGluedEnd, nullptr};
+  LineEnd begin{LineEnds().BeginX,
+                LineEnds().BeginY,
+                LineEnds().ConnectBegin,
+                LineEnds().ConnectBeginY,
+                m_ConnectTypeBegin,
+                m_pGluedBegin,
+                nullptr};
+  LineEnd end{LineEnds().EndX, LineEnds().EndY, LineEnds().ConnectEnd, LineEnds().ConnectEndY, m_ConnectTypeEnd,
+              m_pGluedEnd,     nullptr};
   if ((flags & 1) != 0) {
     begin.otherTarget = m_pGluedEnd;
     ConnectOneEnd(this, begin, flags);
@@ -249,6 +256,6 @@ void CMapObject::ReconnectEnds(int flag) {
       target = nullptr;
     }
   };
-  keep(m_pGluedBegin, ConnectBegin, m_ConnectTypeBegin);
-  keep(m_pGluedEnd, ConnectEnd, m_ConnectTypeEnd);
+  keep(m_pGluedBegin, LineEnds().ConnectBegin, m_ConnectTypeBegin);
+  keep(m_pGluedEnd, LineEnds().ConnectEnd, m_ConnectTypeEnd);
 }

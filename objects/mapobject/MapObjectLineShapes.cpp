@@ -57,8 +57,8 @@ void CMapObject::FitEndsToShapes() {
     kind = 0;
     target = nullptr;
   };
-  release(BeginX, BeginY, m_ConnectTypeBegin, m_pGluedBegin, 1);
-  release(EndX, EndY, m_ConnectTypeEnd, m_pGluedEnd, 2);
+  release(LineEnds().BeginX, LineEnds().BeginY, m_ConnectTypeBegin, m_pGluedBegin, 1);
+  release(LineEnds().EndX, LineEnds().EndY, m_ConnectTypeEnd, m_pGluedEnd, 2);
 
   const bool beginWhole = m_ConnectTypeBegin == 1 && m_pGluedBegin != nullptr;
   const bool endWhole = m_ConnectTypeEnd == 1 && m_pGluedEnd != nullptr;
@@ -82,24 +82,26 @@ void CMapObject::FitEndsToShapes() {
     } else {
       ChooseConnectorSides(&beginSide, &endSide);
     }
-    PutEndOnSide(this, BeginX, BeginY, m_pGluedBegin, beginSide);
-    PutEndOnSide(this, EndX, EndY, m_pGluedEnd, endSide);
-    if (beginSide >= 0 && beginSide <= 7) MakeEndRelativeToGroup(this, BeginX, BeginY);
-    if (endSide >= 0 && endSide <= 7) MakeEndRelativeToGroup(this, EndX, EndY);
+    PutEndOnSide(this, LineEnds().BeginX, LineEnds().BeginY, m_pGluedBegin, beginSide);
+    PutEndOnSide(this, LineEnds().EndX, LineEnds().EndY, m_pGluedEnd, endSide);
+    if (beginSide >= 0 && beginSide <= 7) MakeEndRelativeToGroup(this, LineEnds().BeginX, LineEnds().BeginY);
+    if (endSide >= 0 && endSide <= 7) MakeEndRelativeToGroup(this, LineEnds().EndX, LineEnds().EndY);
     return;
   }
   if (beginWhole) {
-    const CDoublePoint toward = GroupToPage(m_pGroup, CDoublePoint(EndX.GetValue(), EndY.GetValue()));
+    const CDoublePoint toward =
+        GroupToPage(m_pGroup, CDoublePoint(PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue()));
     const int side = m_pGluedBegin->ChooseSideToward(toward, m_pGluedEnd);
-    PutEndOnSide(this, BeginX, BeginY, m_pGluedBegin, side);
-    if (side >= 0 && side <= 7) MakeEndRelativeToGroup(this, BeginX, BeginY);
+    PutEndOnSide(this, LineEnds().BeginX, LineEnds().BeginY, m_pGluedBegin, side);
+    if (side >= 0 && side <= 7) MakeEndRelativeToGroup(this, LineEnds().BeginX, LineEnds().BeginY);
     return;
   }
   if (endWhole) {
-    const CDoublePoint toward = GroupToPage(m_pGroup, CDoublePoint(BeginX.GetValue(), BeginY.GetValue()));
+    const CDoublePoint toward =
+        GroupToPage(m_pGroup, CDoublePoint(PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue()));
     const int side = m_pGluedEnd->ChooseSideToward(toward, m_pGluedBegin);
-    PutEndOnSide(this, EndX, EndY, m_pGluedEnd, side);
-    if (side >= 0 && side <= 7) MakeEndRelativeToGroup(this, EndX, EndY);
+    PutEndOnSide(this, LineEnds().EndX, LineEnds().EndY, m_pGluedEnd, side);
+    if (side >= 0 && side <= 7) MakeEndRelativeToGroup(this, LineEnds().EndX, LineEnds().EndY);
   }
 }
 
@@ -108,8 +110,9 @@ int CMapObject::SetIs2D(int is2D) {
   if (wanted == (m_Is2D != 0 ? 1 : 0)) return 0;
   const int previous = m_Is2D;
   m_Is2D = wanted;
-  CDoubleCell* ends[] = {&BeginX, &BeginY, &EndX, &EndY};
-  CLinkCell* links[] = {&ConnectBegin, &ConnectBeginY, &ConnectEnd, &ConnectEndY};
+  CDoubleCell* ends[] = {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY};
+  CLinkCell* links[] = {&LineEnds().ConnectBegin, &LineEnds().ConnectBeginY, &LineEnds().ConnectEnd,
+                        &LineEnds().ConnectEndY};
   if (wanted != 0) {
     for (CDoubleCell* cell : ends) ClearCellFormula(cell, 1);
     for (CLinkCell* link : links) link->SetLinkedCell(nullptr);
@@ -144,10 +147,10 @@ int CMapObject::SetIs2D(int is2D) {
     CDoublePoint end;
     LocalToOuter(&begin, nullptr, 0.0, middle);
     LocalToOuter(&end, nullptr, width, middle);
-    if (!IsGuarded(BeginX)) BeginX.SetDouble(begin.x);
-    if (!IsGuarded(BeginY)) BeginY.SetDouble(begin.y);
-    if (!IsGuarded(EndX)) EndX.SetDouble(end.x);
-    if (!IsGuarded(EndY)) EndY.SetDouble(end.y);
+    if (!IsGuarded(LineEnds().BeginX)) LineEnds().BeginX.SetDouble(begin.x);
+    if (!IsGuarded(LineEnds().BeginY)) LineEnds().BeginY.SetDouble(begin.y);
+    if (!IsGuarded(LineEnds().EndX)) LineEnds().EndX.SetDouble(end.x);
+    if (!IsGuarded(LineEnds().EndY)) LineEnds().EndY.SetDouble(end.y);
     WriteLineTransformFormulas();
   }
   MakeSizeRelativeToGroup();

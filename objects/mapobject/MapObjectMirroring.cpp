@@ -82,9 +82,13 @@ void RemoveRow(CMapObject& object, CSlimArray<Row*, Row*>& rows, int index, int 
 
 // ---- Mirroring ----
 
-void CMapObject::MirrorX(double axis) { MirrorAcross(axis, m_Cells.FlipX, m_Cells.OriginX, BeginX, EndX); }
+void CMapObject::MirrorX(double axis) {
+  MirrorAcross(axis, m_Cells.FlipX, m_Cells.OriginX, LineEnds().BeginX, LineEnds().EndX);
+}
 
-void CMapObject::MirrorY(double axis) { MirrorAcross(axis, m_Cells.FlipY, m_Cells.OriginY, BeginY, EndY); }
+void CMapObject::MirrorY(double axis) {
+  MirrorAcross(axis, m_Cells.FlipY, m_Cells.OriginY, LineEnds().BeginY, LineEnds().EndY);
+}
 
 void CMapObject::MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin,
                               CDoubleCell& end) {
@@ -157,12 +161,15 @@ void CMapObject::MoveToGroup(CMapObject* group) {
   };
   if (m_Is2D == 0) {
     PrepareRegroup();
-    toPage(BeginX, BeginY);
-    toPage(EndX, EndY);
+    toPage(LineEnds().BeginX, LineEnds().BeginY);
+    toPage(LineEnds().EndX, LineEnds().EndY);
     toPage(m_Cells.OriginX, m_Cells.OriginY);
-    for (CCell* cell : {&BeginX, &BeginY, &EndX, &EndY, &m_Cells.OriginX, &m_Cells.OriginY}) MarkCellChanged(cell);
+    for (CCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY, &m_Cells.OriginX,
+                        &m_Cells.OriginY})
+      MarkCellChanged(cell);
     if (m_pPageContext != nullptr)
-      for (CCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) m_pPageContext->CellChanged(cell, this);
+      for (CCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY})
+        m_pPageContext->CellChanged(cell, this);
     m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   } else {
     CDoublePoint origin(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue());

@@ -52,19 +52,20 @@ void CMapObject::MoveByOffset(double dx, double dy) {
   }
   if (m_Is2D == 0 && IsLocked(8) == 0 && IsLocked(9) == 0) {
     if (IsLocked(3) == 0) {
-      if (m_HitIndex != -2) AddUnlessGuarded(BeginX, d.x);
-      if (m_HitIndex != -3) AddUnlessGuarded(EndX, d.x);
+      if (m_HitIndex != -2) AddUnlessGuarded(LineEnds().BeginX, d.x);
+      if (m_HitIndex != -3) AddUnlessGuarded(LineEnds().EndX, d.x);
     }
     if (IsLocked(4) == 0) {
-      if (m_HitIndex != -2) AddUnlessGuarded(BeginY, d.y);
-      if (m_HitIndex != -3) AddUnlessGuarded(EndY, d.y);
+      if (m_HitIndex != -2) AddUnlessGuarded(LineEnds().BeginY, d.y);
+      if (m_HitIndex != -3) AddUnlessGuarded(LineEnds().EndY, d.y);
     }
     if (m_HitIndex < -1) FitEndsToShapes();
   }
   m_Cells.OriginX.ForceEvaluate();
   m_Cells.OriginY.ForceEvaluate();
   if (m_Is2D == 0)
-    for (CDoubleCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) cell->ForceEvaluate();
+    for (CDoubleCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY})
+      cell->ForceEvaluate();
   SetWorldTransform(&m_WorldTransform);
 }
 
@@ -87,8 +88,8 @@ void CMapObject::TurnBy(double angle) {
   } else {
     CDoublePoint pin;
     LocalToOuter(&pin, nullptr, GetLocPinX(), GetLocPinY());
-    TurnPoint(BeginX, BeginY, pin, turn);
-    TurnPoint(EndX, EndY, pin, turn);
+    TurnPoint(LineEnds().BeginX, LineEnds().BeginY, pin, turn);
+    TurnPoint(LineEnds().EndX, LineEnds().EndY, pin, turn);
     m_StateFlags |= PendingUpdate::UpdatePinInGroup;
   }
   SetWorldTransform(&m_WorldTransform);
@@ -102,8 +103,8 @@ void CMapObject::RotateAbout(double angle, const CDoublePoint& centre) {
     MoveByOffset(turned.x - pin.x, turned.y - pin.y);
     return;
   }
-  TurnPoint(BeginX, BeginY, centre, angle);
-  TurnPoint(EndX, EndY, centre, angle);
+  TurnPoint(LineEnds().BeginX, LineEnds().BeginY, centre, angle);
+  TurnPoint(LineEnds().EndX, LineEnds().EndY, centre, angle);
 }
 
 void CMapObject::RotateWithSet(double angle, const CDoublePoint& centre, const CMapObjectArray* set) {
@@ -118,7 +119,8 @@ void CMapObject::RotateWithSet(double angle, const CDoublePoint& centre, const C
     MoveByOffset(turned.x - pin.x, turned.y - pin.y);
     HandOver(this, {&m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle});
   } else {
-    for (CDoubleCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) ClearCellFormula(cell, 1);
+    for (CDoubleCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY})
+      ClearCellFormula(cell, 1);
     struct End {
       int data;
       int number;
@@ -127,8 +129,8 @@ void CMapObject::RotateWithSet(double angle, const CDoublePoint& centre, const C
       CLinkCell& linkX;
       CLinkCell& linkY;
     };
-    for (End end : {End{0, 1, m_ConnectTypeBegin, m_pGluedBegin, ConnectBegin, ConnectBeginY},
-                    End{1, 2, m_ConnectTypeEnd, m_pGluedEnd, ConnectEnd, ConnectEndY}}) {
+    for (End end : {End{0, 1, m_ConnectTypeBegin, m_pGluedBegin, LineEnds().ConnectBegin, LineEnds().ConnectBeginY},
+                    End{1, 2, m_ConnectTypeEnd, m_pGluedEnd, LineEnds().ConnectEnd, LineEnds().ConnectEndY}}) {
       if (InSet(set, end.target)) continue;
       if (end.type == 1 && RecordingUndoList(this) != nullptr)
         Record(this, std::make_unique<CUndoAction>(UndoToggleConnectType, this, end.data));
@@ -139,9 +141,9 @@ void CMapObject::RotateWithSet(double angle, const CDoublePoint& centre, const C
       end.linkX.SetLinkedCell(nullptr);
       end.linkY.SetLinkedCell(nullptr);
     }
-    TurnPoint(BeginX, BeginY, centre, angle);
-    TurnPoint(EndX, EndY, centre, angle);
-    HandOver(this, {&BeginX, &BeginY, &EndX, &EndY});
+    TurnPoint(LineEnds().BeginX, LineEnds().BeginY, centre, angle);
+    TurnPoint(LineEnds().EndX, LineEnds().EndY, centre, angle);
+    HandOver(this, {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY});
     m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   }
   m_StateFlags |= PendingUpdate::UpdatePinInGroup;

@@ -30,9 +30,9 @@ void CMapObject::ApplyPendingUpdates() {
   // again before every step.
   auto pending = [this](UINT bit) { return (m_StateFlags & bit) != 0; };
   if (pending(P::UpdateBeginGlue) && !pending(P::EndsFixed))
-    RedecideGlue(this, m_pGluedBegin, ConnectBegin, m_ConnectTypeBegin, 1);
+    RedecideGlue(this, m_pGluedBegin, LineEnds().ConnectBegin, m_ConnectTypeBegin, 1);
   if (pending(P::UpdateEndGlue) && !pending(P::EndsFixed))
-    RedecideGlue(this, m_pGluedEnd, ConnectEnd, m_ConnectTypeEnd, 2);
+    RedecideGlue(this, m_pGluedEnd, LineEnds().ConnectEnd, m_ConnectTypeEnd, 2);
   if (pending(P::UpdateFitEnds)) FitEndsToShapes();
   if (pending(P::UpdateControls)) {
     for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
@@ -109,8 +109,13 @@ void CMapObject::CollectCells(std::vector<CCell*>& cells) {
     cells.insert(cells.end(), {&m_ConnectionPoints[i]->X, &m_ConnectionPoints[i]->Y});
   for (int i = 0; i < m_Variables.GetSize(); ++i) cells.insert(cells.end(), {&m_Variables[i]->X, &m_Variables[i]->Y});
   CShapeCellBlock& t = m_Cells;
-  cells.insert(cells.end(), {&t.Width, &t.Height, &t.OriginX, &t.OriginY, &t.LocPinX, &t.LocPinY, &t.Angle, &t.FlipX,
-                             &t.FlipY, &BeginX, &BeginY, &EndX, &EndY});
+  cells.insert(cells.end(),
+               {&t.Width, &t.Height, &t.OriginX, &t.OriginY, &t.LocPinX, &t.LocPinY, &t.Angle, &t.FlipX, &t.FlipY});
+  // Line ends not made yet are cells no formula reads and no registry holds.
+  if (HasLineEnds()) {
+    CLineEndCells& ends = LineEnds();
+    cells.insert(cells.end(), {&ends.BeginX, &ends.BeginY, &ends.EndX, &ends.EndY});
+  }
 }
 
 void CMapObject::DetachFromPage(bool invalidateDependents) {

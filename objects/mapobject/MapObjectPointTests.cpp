@@ -114,7 +114,11 @@ void CMapObject::RecompileCells() {
           static_cast<CCell*>(&row.Checked), static_cast<CCell*>(&row.Disabled)})
       compile(*cell);
   }
-  for (CCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) compile(*cell);
+  // Line ends not made yet hold no formula to compile.
+  if (HasLineEnds()) {
+    CLineEndCells& ends = LineEnds();
+    for (CCell* cell : {&ends.BeginX, &ends.BeginY, &ends.EndX, &ends.EndY}) compile(*cell);
+  }
 }
 
 void CMapObject::RefreshLocalPin() {

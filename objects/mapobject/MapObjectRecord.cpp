@@ -182,10 +182,10 @@ void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   else
     ar << o.m_Is2D;
   if (o.m_Is2D == 0) {
-    o.BeginX.Serialize(ar);
-    o.BeginY.Serialize(ar);
-    o.EndX.Serialize(ar);
-    o.EndY.Serialize(ar);
+    o.LineEnds().BeginX.Serialize(ar);
+    o.LineEnds().BeginY.Serialize(ar);
+    o.LineEnds().EndX.Serialize(ar);
+    o.LineEnds().EndY.Serialize(ar);
     ar << o.m_ConnectTypeBegin << o.m_ConnectTypeEnd;
   }
   if (form.version >= 36) ar << o.m_ArchiveWord1 << o.m_ArchiveWord2;
@@ -328,10 +328,10 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     o.m_Is2D = 1;
   }
   if (o.m_Is2D == 0) {
-    o.BeginX.Serialize(ar);
-    o.BeginY.Serialize(ar);
-    o.EndX.Serialize(ar);
-    o.EndY.Serialize(ar);
+    o.LineEnds().BeginX.Serialize(ar);
+    o.LineEnds().BeginY.Serialize(ar);
+    o.LineEnds().EndX.Serialize(ar);
+    o.LineEnds().EndY.Serialize(ar);
     ar >> o.m_ConnectTypeBegin >> o.m_ConnectTypeEnd;
   }
 

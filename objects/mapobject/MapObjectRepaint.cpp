@@ -205,8 +205,8 @@ void CMapObject::AddToolHandleArea(CDoubleRect& rect, int tool) {
   }
   if (m_Is2D == 0) {
     // The ends are in the owning group's frame.
-    for (const CDoublePoint& end : {CDoublePoint(BeginX.GetValue(), BeginY.GetValue()),
-                                    CDoublePoint(EndX.GetValue(), EndY.GetValue())}) {
+    for (const CDoublePoint& end : {CDoublePoint(PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue()),
+                                    CDoublePoint(PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue())}) {
       CDoublePoint page = end;
       if (m_pGroup != nullptr) m_pGroup->LocalToWorld(&page, end);
       AddRect(rect, AroundPoint(page));

@@ -35,14 +35,14 @@ std::unique_ptr<CConnectorSnapshot> CMapObject::TakeConnectorSnapshot() {
   snapshot->gluedEnd = HandleOf(m_pGluedEnd);
   snapshot->connectTypeBegin = m_ConnectTypeBegin;
   snapshot->connectTypeEnd = m_ConnectTypeEnd;
-  snapshot->beginX = Capture(BeginX);
-  snapshot->beginY = Capture(BeginY);
-  snapshot->endX = Capture(EndX);
-  snapshot->endY = Capture(EndY);
-  snapshot->connectBegin = ConnectBegin.GetValue();
-  snapshot->connectBeginY = ConnectBeginY.GetValue();
-  snapshot->connectEnd = ConnectEnd.GetValue();
-  snapshot->connectEndY = ConnectEndY.GetValue();
+  snapshot->beginX = Capture(LineEnds().BeginX);
+  snapshot->beginY = Capture(LineEnds().BeginY);
+  snapshot->endX = Capture(LineEnds().EndX);
+  snapshot->endY = Capture(LineEnds().EndY);
+  snapshot->connectBegin = PeekLineEnds().ConnectBegin.GetValue();
+  snapshot->connectBeginY = PeekLineEnds().ConnectBeginY.GetValue();
+  snapshot->connectEnd = PeekLineEnds().ConnectEnd.GetValue();
+  snapshot->connectEndY = PeekLineEnds().ConnectEndY.GetValue();
   return snapshot;
 }
 
@@ -71,26 +71,27 @@ void CMapObject::RestoreConnectorSnapshot(const CConnectorSnapshot& snapshot) {
     restore(m_Cells.OriginX, snapshot.originX);
     restore(m_Cells.OriginY, snapshot.originY);
   } else {
-    restore(BeginX, snapshot.beginX);
-    restore(BeginY, snapshot.beginY);
-    restore(EndX, snapshot.endX);
-    restore(EndY, snapshot.endY);
+    restore(LineEnds().BeginX, snapshot.beginX);
+    restore(LineEnds().BeginY, snapshot.beginY);
+    restore(LineEnds().EndX, snapshot.endX);
+    restore(LineEnds().EndY, snapshot.endY);
     // A target deleted since reads as none.
     m_pGluedBegin = FromHandle(snapshot.gluedBegin);
     m_pGluedEnd = FromHandle(snapshot.gluedEnd);
     m_ConnectTypeBegin = snapshot.connectTypeBegin;
     m_ConnectTypeEnd = snapshot.connectTypeEnd;
-    ConnectBegin.SetValue(snapshot.connectBegin);
-    ConnectBeginY.SetValue(snapshot.connectBeginY);
-    ConnectEnd.SetValue(snapshot.connectEnd);
-    ConnectEndY.SetValue(snapshot.connectEndY);
+    LineEnds().ConnectBegin.SetValue(snapshot.connectBegin);
+    LineEnds().ConnectBeginY.SetValue(snapshot.connectBeginY);
+    LineEnds().ConnectEnd.SetValue(snapshot.connectEnd);
+    LineEnds().ConnectEndY.SetValue(snapshot.connectEndY);
     if (m_pPageContext != nullptr) {
-      if (m_pGluedBegin != nullptr && IsGlued(ConnectBegin, m_ConnectTypeBegin))
+      if (m_pGluedBegin != nullptr && IsGlued(LineEnds().ConnectBegin, m_ConnectTypeBegin))
         m_pPageContext->AddConnection(this, m_pGluedBegin);
-      if (m_pGluedEnd != nullptr && IsGlued(ConnectEnd, m_ConnectTypeEnd))
+      if (m_pGluedEnd != nullptr && IsGlued(LineEnds().ConnectEnd, m_ConnectTypeEnd))
         m_pPageContext->AddConnection(this, m_pGluedEnd);
     }
-    for (CCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) cell->ForceEvaluate();
+    for (CCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY})
+      cell->ForceEvaluate();
   }
   m_Cells.OriginX.ForceEvaluate();
   m_Cells.OriginY.ForceEvaluate();
@@ -110,29 +111,39 @@ void CMapObject::SwapEnds() {
     int type;
     int index;
   };
-  const End begin{BeginX.GetValue(), BeginY.GetValue(), m_pGluedBegin, ConnectBegin.GetValue(),
-                  ConnectBeginY.GetValue(), m_ConnectTypeBegin, m_GlueIndexBegin};
-  const End end{EndX.GetValue(), EndY.GetValue(), m_pGluedEnd, ConnectEnd.GetValue(), ConnectEndY.GetValue(),
-                m_ConnectTypeEnd, m_GlueIndexEnd};
-  for (CCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) {
+  const End begin{PeekLineEnds().BeginX.GetValue(),
+                  PeekLineEnds().BeginY.GetValue(),
+                  m_pGluedBegin,
+                  PeekLineEnds().ConnectBegin.GetValue(),
+                  PeekLineEnds().ConnectBeginY.GetValue(),
+                  m_ConnectTypeBegin,
+                  m_GlueIndexBegin};
+  const End end{PeekLineEnds().EndX.GetValue(),
+                PeekLineEnds().EndY.GetValue(),
+                m_pGluedEnd,
+                PeekLineEnds().ConnectEnd.GetValue(),
+                PeekLineEnds().ConnectEndY.GetValue(),
+                m_ConnectTypeEnd,
+                m_GlueIndexEnd};
+  for (CCell* cell : {&LineEnds().BeginX, &LineEnds().BeginY, &LineEnds().EndX, &LineEnds().EndY}) {
     if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
     MarkCellChanged(cell);
   }
   auto setUnlessGuarded = [](CDoubleCell& cell, double value) {
     if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
   };
-  setUnlessGuarded(BeginX, end.x);
-  setUnlessGuarded(BeginY, end.y);
+  setUnlessGuarded(LineEnds().BeginX, end.x);
+  setUnlessGuarded(LineEnds().BeginY, end.y);
   m_pGluedBegin = end.target;
-  ConnectBegin.SetValue(end.link);
-  ConnectBeginY.SetValue(end.linkY);
+  LineEnds().ConnectBegin.SetValue(end.link);
+  LineEnds().ConnectBeginY.SetValue(end.linkY);
   m_ConnectTypeBegin = end.type;
   m_GlueIndexBegin = end.index;
-  setUnlessGuarded(EndX, begin.x);
-  setUnlessGuarded(EndY, begin.y);
+  setUnlessGuarded(LineEnds().EndX, begin.x);
+  setUnlessGuarded(LineEnds().EndY, begin.y);
   m_pGluedEnd = begin.target;
-  ConnectEnd.SetValue(begin.link);
-  ConnectEndY.SetValue(begin.linkY);
+  LineEnds().ConnectEnd.SetValue(begin.link);
+  LineEnds().ConnectEndY.SetValue(begin.linkY);
   m_ConnectTypeEnd = begin.type;
   m_GlueIndexEnd = begin.index;
   m_StateFlags |= PendingUpdate::EndsFixed | PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup;

@@ -34,8 +34,9 @@ void CRemovedGlue::CaptureEnds(CMapObject* line, const CMapObject* only) {
     const CLinkCell& x;
     const CLinkCell& y;
     int type;
-  } ends[] = {{line->m_pGluedBegin, line->ConnectBegin, line->ConnectBeginY, line->m_ConnectTypeBegin},
-              {line->m_pGluedEnd, line->ConnectEnd, line->ConnectEndY, line->m_ConnectTypeEnd}};
+  } ends[] = {
+      {line->m_pGluedBegin, line->LineEnds().ConnectBegin, line->LineEnds().ConnectBeginY, line->m_ConnectTypeBegin},
+      {line->m_pGluedEnd, line->LineEnds().ConnectEnd, line->LineEnds().ConnectEndY, line->m_ConnectTypeEnd}};
   for (int end = 0; end < 2; ++end) {
     CMapObject* target = ends[end].target;
     if (target == nullptr || (only != nullptr && target != only)) continue;

@@ -28,15 +28,15 @@ CShapeObject::CShapeObject(CMapObject* parent, CDoublePoint begin, CDoublePoint 
     parent->WorldToLocal(&begin, begin);
     parent->WorldToLocal(&end, end);
   }
-  SetUnlessGuarded(BeginX, begin.x);
-  SetUnlessGuarded(BeginY, begin.y);
-  SetUnlessGuarded(EndX, end.x);
-  SetUnlessGuarded(EndY, end.y);
+  SetUnlessGuarded(LineEnds().BeginX, begin.x);
+  SetUnlessGuarded(LineEnds().BeginY, begin.y);
+  SetUnlessGuarded(LineEnds().EndX, end.x);
+  SetUnlessGuarded(LineEnds().EndY, end.y);
 
-  ConnectBegin.SetLinkedCell(nullptr);
-  ConnectBeginY.SetLinkedCell(nullptr);
-  ConnectEnd.SetLinkedCell(nullptr);
-  ConnectEndY.SetLinkedCell(nullptr);
+  LineEnds().ConnectBegin.SetLinkedCell(nullptr);
+  LineEnds().ConnectBeginY.SetLinkedCell(nullptr);
+  LineEnds().ConnectEnd.SetLinkedCell(nullptr);
+  LineEnds().ConnectEndY.SetLinkedCell(nullptr);
   m_ConnectTypeBegin = 0;
   m_ConnectTypeEnd = 0;
   m_pGluedBegin = nullptr;

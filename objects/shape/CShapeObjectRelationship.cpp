@@ -58,8 +58,10 @@ void CShapeObject::UpdateRelationshipPath() {
   CCell* knotB = knot->GetCell(3);
   if (startA == nullptr || startB == nullptr || knotA == nullptr || knotB == nullptr) return;
 
-  const CDoublePoint pb = GroupToPage(GetOwningGroup(), CDoublePoint(BeginX.GetValue(), BeginY.GetValue()));
-  const CDoublePoint pe = GroupToPage(GetOwningGroup(), CDoublePoint(EndX.GetValue(), EndY.GetValue()));
+  const CDoublePoint pb =
+      GroupToPage(GetOwningGroup(), CDoublePoint(PeekLineEnds().BeginX.GetValue(), PeekLineEnds().BeginY.GetValue()));
+  const CDoublePoint pe =
+      GroupToPage(GetOwningGroup(), CDoublePoint(PeekLineEnds().EndX.GetValue(), PeekLineEnds().EndY.GetValue()));
   const CDoubleRect beginBox = m_pGluedBegin->GetSideBox();
   const CDoubleRect endBox = m_pGluedEnd->GetSideBox();
   const double h = std::hypot(pe.x - pb.x, pe.y - pb.y) / 2.0;

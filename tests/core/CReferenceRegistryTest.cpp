@@ -906,18 +906,18 @@ TEST_F(ConnectionTest, DetachConnectionPointLetsGoOnlyOfThatPoint) {
   CConnectionPointRow* first = target->GetConnectionPoint(0);
   CConnectionPointRow* second = target->GetConnectionPoint(1);
   Glue(connectors[0], target, nullptr);
-  connectors[0]->ConnectBegin.SetLinkedCell(&first->X);
+  connectors[0]->LineEnds().ConnectBegin.SetLinkedCell(&first->X);
   Glue(connectors[1], other, target);
-  connectors[1]->ConnectEndY.SetLinkedCell(&first->Y);
+  connectors[1]->LineEnds().ConnectEndY.SetLinkedCell(&first->Y);
   Glue(connectors[2], target, nullptr);
-  connectors[2]->ConnectBegin.SetLinkedCell(&second->X);
+  connectors[2]->LineEnds().ConnectBegin.SetLinkedCell(&second->X);
 
   Registry().DetachConnectionPoint(target, 0);
   EXPECT_EQ(std::vector<CMapObject*>{connectors[2]}, ConnectorsOf(target));
   EXPECT_EQ(nullptr, connectors[0]->m_pGluedBegin);
   EXPECT_EQ(other, connectors[1]->m_pGluedBegin);
   EXPECT_EQ(nullptr, connectors[1]->m_pGluedEnd);
-  EXPECT_EQ(nullptr, connectors[1]->ConnectEndY.GetLinkedCell());
+  EXPECT_EQ(nullptr, connectors[1]->PeekLineEnds().ConnectEndY.GetLinkedCell());
 
   Registry().DetachConnectionPoint(target, 7);
   EXPECT_EQ(1u, ConnectorsOf(target).size()) << "a point the target lacks detaches nothing";

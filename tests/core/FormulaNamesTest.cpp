@@ -185,7 +185,7 @@ TEST_F(FormulaNamesTest, LookupFindsCellOwnerAndUpdateKind) {
       {"Width", b, &bc.Width, b, 3},
       {"Height", b, &bc.Height, b, 4},
       {"OriginY", b, &bc.OriginY, b, 6},
-      {"EndX", b, &b->EndX, b, 5},
+      {"EndX", b, &b->LineEnds().EndX, b, 5},
       {"Width", a, &ac.Width, a, -1},
       {"LocPinX", a, &ac.LocPinX, a, 1},
       {"TextPinY", a, a->textBlock.GetFormulaCell(TextBlockCell::TextPinY), a, 8},

@@ -409,8 +409,8 @@ void BuildSample(CPlexarDoc& document) {
 
   auto* connector = AddMember(*root, new CConnectorObject);
   AddSection(*connector, 2);
-  connector->BeginX.SetFormula("=PAR(PNT(ObjID.2!Connections.X1,ObjID.2!Connections.Y1))");
-  connector->BeginX.SetStateBits(CellUserFormula);
+  connector->LineEnds().BeginX.SetFormula("=PAR(PNT(ObjID.2!Connections.X1,ObjID.2!Connections.Y1))");
+  connector->LineEnds().BeginX.SetStateBits(CellUserFormula);
   AddMember(*root, new CRasterPictureObject)->SetBitmap(MakeBitmap(), nullptr, 0, 0, FALSE);
   auto* vector = AddMember(*root, new CVectorPictureObject);
   vector->m_Header = PlacementHeader{0x9AC6CDD7, 0, 0, 0, 300, 150, 1440, 0, 0x1234};
@@ -498,7 +498,8 @@ TEST_F(DocumentBodyTest, CurrentLayoutOfASmallDocument) {
   const int types[6] = {1, 5, 3, 7, 6, 4};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(types[i], readRoot->m_Members[i]->GetType()) << i;
   EXPECT_EQ(2, readRoot->m_Members[0]->GetElementType());
-  EXPECT_STREQ("=PAR(PNT(ObjID.2!Connections.X1,ObjID.2!Connections.Y1))", readRoot->m_Members[1]->BeginX.GetFormula());
+  EXPECT_STREQ("=PAR(PNT(ObjID.2!Connections.X1,ObjID.2!Connections.Y1))",
+               readRoot->m_Members[1]->PeekLineEnds().BeginX.GetFormula());
   EXPECT_NE(nullptr, static_cast<CRasterPictureObject*>(readRoot->m_Members[2])->m_Bitmap);
   EXPECT_NE(nullptr, static_cast<CVectorPictureObject*>(readRoot->m_Members[3])->m_Metafile);
   EXPECT_TRUE(static_cast<COleObject*>(readRoot->m_Members[4])->HasNestedRecord());

@@ -90,10 +90,10 @@ struct EditScene {
     line = docfakes::AddMember(root, new CShapeObject);
     shape_scene::AddSection(line, {{0, 0}, {100, 0}}, false);
     line->SetIs2D(0);
-    shape_scene::SetPlain(line->BeginX, 50);
-    shape_scene::SetPlain(line->BeginY, 400);
-    shape_scene::SetPlain(line->EndX, 150);
-    shape_scene::SetPlain(line->EndY, 400);
+    shape_scene::SetPlain(line->LineEnds().BeginX, 50);
+    shape_scene::SetPlain(line->LineEnds().BeginY, 400);
+    shape_scene::SetPlain(line->LineEnds().EndX, 150);
+    shape_scene::SetPlain(line->LineEnds().EndY, 400);
     connector = docfakes::AddMember(root, new CConnectorObject);
     shape_scene::AddSection(connector, {{0, 0}, {60, 0}}, false);
     shape_scene::SetPlain(other->m_Cells.Width, 40);
@@ -639,9 +639,10 @@ TEST(UndoEditGlue, UngluingAndGluingBothEndsRoundTrip) {
     CMapObject* to;
     CConnectionPointRow* point;
   } ends[] = {
-      {115, UndoGlueBegin, line->m_pGluedBegin, line->ConnectBegin, line->ConnectBeginY, scene.shape,
-       scene.shape->GetConnectionPoint(0)},
-      {116, UndoGlueEnd, line->m_pGluedEnd, line->ConnectEnd, line->ConnectEndY, scene.other, target},
+      {115, UndoGlueBegin, line->m_pGluedBegin, line->LineEnds().ConnectBegin, line->LineEnds().ConnectBeginY,
+       scene.shape, scene.shape->GetConnectionPoint(0)},
+      {116, UndoGlueEnd, line->m_pGluedEnd, line->LineEnds().ConnectEnd, line->LineEnds().ConnectEndY, scene.other,
+       target},
   };
   for (End& end : ends) {
     end.glued = end.to;

@@ -83,10 +83,10 @@ class UndoRedoStructure : public ::testing::Test {
   CShapeObject* AddGluedLine() {
     CShapeObject* line = AddShape(6, 0, 0);
     line->SetIs2D(0);
-    shape_scene::SetPlain(line->BeginX, 120);
-    shape_scene::SetPlain(line->BeginY, 110);
-    shape_scene::SetPlain(line->EndX, 160);
-    shape_scene::SetPlain(line->EndY, 110);
+    shape_scene::SetPlain(line->LineEnds().BeginX, 120);
+    shape_scene::SetPlain(line->LineEnds().BeginY, 110);
+    shape_scene::SetPlain(line->LineEnds().EndX, 160);
+    shape_scene::SetPlain(line->LineEnds().EndY, 110);
     line->m_pGluedBegin = shapes[0];
     line->m_ConnectTypeBegin = 1;
     line->m_pGluedEnd = shapes[1];
@@ -254,14 +254,14 @@ TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysGluesItAgain) {
   document->BeginUndoStep();
   auto place = std::make_unique<CEndPointUndoRecord>();
   place->m_ObjectHandle = line->GetHandle();
-  place->m_X = line->BeginX.GetValue();
-  place->m_Y = line->BeginY.GetValue();
+  place->m_X = line->PeekLineEnds().BeginX.GetValue();
+  place->m_Y = line->PeekLineEnds().BeginY.GetValue();
   place->m_End = 0;
   place->CaptureEndState(line);
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, line, std::move(place)));
   context.RemoveConnection(line, shapes[0], 1);
   line->m_ConnectTypeBegin = 0;
-  line->BeginX.SetDouble(90);
+  line->LineEnds().BeginX.SetDouble(90);
   ASSERT_TRUE(document->EndUndoStep());
   ASSERT_EQ(line->m_pGluedBegin, nullptr);
 
@@ -272,7 +272,7 @@ TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysGluesItAgain) {
     document->Redo();
     EXPECT_EQ(line->m_pGluedBegin, nullptr);
     EXPECT_FALSE(Connected(line, shapes[0]));
-    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 90.0);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 90.0);
   }
 }
 
@@ -283,9 +283,9 @@ TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysGluesItAgain) {
 TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysKeepsTheEndsFormula) {
   CShapeObject* line = AddShape(6, 0, 0);
   line->SetIs2D(0);
-  shape_scene::SetPlain(line->BeginX, 120);
-  line->BeginY.SetFormula("100+10");
-  ASSERT_TRUE(line->BeginY.CompileFormula(line));
+  shape_scene::SetPlain(line->LineEnds().BeginX, 120);
+  line->LineEnds().BeginY.SetFormula("100+10");
+  ASSERT_TRUE(line->LineEnds().BeginY.CompileFormula(line));
   document->BeginUndoStep();
   auto place = std::make_unique<CEndPointUndoRecord>();
   place->m_ObjectHandle = line->GetHandle();
@@ -294,18 +294,18 @@ TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysKeepsTheEndsFormula) {
   place->m_End = 0;
   place->CaptureEndState(line);
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, line, std::move(place)));
-  line->ClearCellFormula(&line->BeginY, 1);
-  line->BeginY.SetDouble(130);
+  line->ClearCellFormula(&line->LineEnds().BeginY, 1);
+  line->LineEnds().BeginY.SetDouble(130);
   ASSERT_TRUE(document->EndUndoStep());
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     document->Undo();
-    EXPECT_EQ(line->BeginY.GetFormula(), CString("100+10"));
-    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 110.0);
+    EXPECT_EQ(line->PeekLineEnds().BeginY.GetFormula(), CString("100+10"));
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 110.0);
     document->Redo();
-    EXPECT_TRUE(line->BeginY.GetFormula().IsEmpty());
-    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 130.0);
+    EXPECT_TRUE(line->PeekLineEnds().BeginY.GetFormula().IsEmpty());
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 130.0);
   }
 }
 

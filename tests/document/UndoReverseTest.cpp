@@ -369,7 +369,7 @@ TEST_F(UndoReverseGroups, UngluingCapturesWhatTheEndIsGluedTo) {
   CMapObject* line = boxes[4];
   line->m_pGluedEnd = boxes[5];
   line->m_ConnectTypeEnd = 1;
-  line->ConnectEnd.SetLinkedCell(&boxes[5]->GetTransformCells()->Width);
+  line->LineEnds().ConnectEnd.SetLinkedCell(&boxes[5]->GetTransformCells()->Width);
   auto reverse = Reverse(116, line);
   line->m_pGluedEnd = nullptr;
   const auto* record = RecordOf<CGlueUndoRecord>(reverse);
@@ -435,10 +435,10 @@ TEST_F(UndoReverseGroups, OffsetsAndAnglesAreNegatedAndPlacementsCaptured) {
   EXPECT_EQ(flipped->GetCode(), UndoFlipVertical);
   EXPECT_EQ(RecordOf<CFlipUndoRecord>(flipped)->m_Line, 12.5);
 
-  box->BeginX.SetDouble(1);
-  box->BeginY.SetDouble(2);
-  box->EndX.SetDouble(3);
-  box->EndY.SetDouble(4);
+  box->LineEnds().BeginX.SetDouble(1);
+  box->LineEnds().BeginY.SetDouble(2);
+  box->LineEnds().EndX.SetDouble(3);
+  box->LineEnds().EndY.SetDouble(4);
   for (int end : {0, 1}) {
     auto record = std::make_unique<CEndPointUndoRecord>();
     record->m_End = end;

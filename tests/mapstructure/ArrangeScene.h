@@ -165,7 +165,8 @@ struct Scene {
     endY.Format("ObjID%d.Controls.Y2", id);
     topic->GetControlRow(1)->X.SetDouble(place.x);
     topic->GetControlRow(1)->Y.SetDouble(place.y);
-    for (auto [cell, text] : {std::pair<CCell*, CString>{&figure->EndX, end}, {&figure->EndY, endY}}) {
+    for (auto [cell, text] :
+         {std::pair<CCell*, CString>{&figure->LineEnds().EndX, end}, {&figure->LineEnds().EndY, endY}}) {
       cell->SetFormula(text);
       cell->CompileFormula(figure);
       cell->ForceEvaluate();

@@ -215,13 +215,15 @@ struct FormMap {
     const CConnectionPointRow* row = target->GetConnectionPoint(index);
     CDoublePoint at;
     target->LocalToWorld(&at, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
-    SetPlain(glueBegin ? line->EndX : line->BeginX, begin.x);
-    SetPlain(glueBegin ? line->EndY : line->BeginY, begin.y);
-    SetPlain(glueBegin ? line->BeginX : line->EndX, at.x);
-    SetPlain(glueBegin ? line->BeginY : line->EndY, at.y);
+    SetPlain(glueBegin ? line->LineEnds().EndX : line->LineEnds().BeginX, begin.x);
+    SetPlain(glueBegin ? line->LineEnds().EndY : line->LineEnds().BeginY, begin.y);
+    SetPlain(glueBegin ? line->LineEnds().BeginX : line->LineEnds().EndX, at.x);
+    SetPlain(glueBegin ? line->LineEnds().BeginY : line->LineEnds().EndY, at.y);
     (glueBegin ? line->m_pGluedBegin : line->m_pGluedEnd) = target;
-    (glueBegin ? line->ConnectBegin : line->ConnectEnd).SetLinkedCell(&target->GetConnectionPoint(index)->X);
-    (glueBegin ? line->ConnectBeginY : line->ConnectEndY).SetLinkedCell(&target->GetConnectionPoint(index)->Y);
+    (glueBegin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd)
+        .SetLinkedCell(&target->GetConnectionPoint(index)->X);
+    (glueBegin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY)
+        .SetLinkedCell(&target->GetConnectionPoint(index)->Y);
     context.AddConnection(line, target);
     return line;
   }

@@ -248,21 +248,21 @@ TEST(BranchForm, AConnectorWhosePointTheNewFormLacksLetsGoCleanly) {
   // The topic has connection points 0 to 2; the new master only 0.
   CShapeObject* kept = map.AddGluedLine(8, CDoublePoint(0, 0), topic, 0);
   CShapeObject* lost = map.AddGluedLine(9, CDoublePoint(0, 50), topic, 2, true);
-  const CDoublePoint lostBegin(lost->BeginX.GetValue(), lost->BeginY.GetValue());
+  const CDoublePoint lostBegin(lost->PeekLineEnds().BeginX.GetValue(), lost->PeekLineEnds().BeginY.GetValue());
 
   CMapObject* fresh = map.ChangeForm(topic, 8);
   EXPECT_EQ(kept->m_pGluedEnd, fresh);
-  EXPECT_EQ(kept->ConnectEnd.GetLinkedCell(), &fresh->GetConnectionPoint(0)->X);
+  EXPECT_EQ(kept->PeekLineEnds().ConnectEnd.GetLinkedCell(), &fresh->GetConnectionPoint(0)->X);
   CMapObjectArray connectors;
   map.context.GetConnectorsOf(fresh, connectors);
   ASSERT_EQ(connectors.GetSize(), 1);
   EXPECT_EQ(connectors[0], kept);
 
   EXPECT_EQ(lost->m_pGluedBegin, nullptr) << "no target the page does not know of";
-  EXPECT_EQ(lost->ConnectBegin.GetLinkedCell(), nullptr);
-  EXPECT_EQ(lost->ConnectBeginY.GetLinkedCell(), nullptr);
-  EXPECT_DOUBLE_EQ(lost->BeginX.GetValue(), lostBegin.x);
-  EXPECT_DOUBLE_EQ(lost->BeginY.GetValue(), lostBegin.y);
+  EXPECT_EQ(lost->PeekLineEnds().ConnectBegin.GetLinkedCell(), nullptr);
+  EXPECT_EQ(lost->PeekLineEnds().ConnectBeginY.GetLinkedCell(), nullptr);
+  EXPECT_DOUBLE_EQ(lost->PeekLineEnds().BeginX.GetValue(), lostBegin.x);
+  EXPECT_DOUBLE_EQ(lost->PeekLineEnds().BeginY.GetValue(), lostBegin.y);
 }
 
 TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {

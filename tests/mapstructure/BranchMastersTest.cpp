@@ -107,8 +107,8 @@ TEST(BranchMasters, EveryFormIsATopicOfTheTableWithItsTextOwner) {
       EXPECT_EQ(1, line->GetType());
       EXPECT_EQ(0, line->Is2D());
       EXPECT_GE(line->GetMemberCount(), 3);
-      EXPECT_EQ(CString("=Parent.Controls.X1"), line->BeginX.GetFormula());
-      EXPECT_EQ(CString("=Parent.Controls.Y2"), line->EndY.GetFormula());
+      EXPECT_EQ(CString("=Parent.Controls.X1"), line->PeekLineEnds().BeginX.GetFormula());
+      EXPECT_EQ(CString("=Parent.Controls.Y2"), line->PeekLineEnds().EndY.GetFormula());
     }
     const std::string words = element_type::IsSubBranchTopic(type) ? "Subtopic" : "Main Topic";
     EXPECT_EQ(words, std::string(clone->GetText().c_str()));

@@ -84,7 +84,7 @@ TEST(MasterUse, ChildrenAttachWhereTheFormSays) {
       expected = CDoublePoint(topic->GetControlRow(1)->X.GetValue(), topic->GetControlRow(1)->Y.GetValue());
     } else {
       CMapObject* figure = TextFigureOf(topic);
-      expected = CDoublePoint(figure->EndX.GetValue(), figure->EndY.GetValue());
+      expected = CDoublePoint(figure->PeekLineEnds().EndX.GetValue(), figure->PeekLineEnds().EndY.GetValue());
     }
     EXPECT_NEAR(expected.x, row->X.GetValue(), 1e-6);
     EXPECT_NEAR(expected.y, row->Y.GetValue(), 1e-6);

@@ -87,8 +87,10 @@ struct Scene {
       object->m_Cells.OriginY.SetDouble(y);
     } else {
       // A line is where its ends are: they move by (x, y).
-      for (CDoubleCell* cell : {&object->BeginX, &object->EndX}) cell->SetDouble(cell->GetValue() + x);
-      for (CDoubleCell* cell : {&object->BeginY, &object->EndY}) cell->SetDouble(cell->GetValue() + y);
+      for (CDoubleCell* cell : {&object->LineEnds().BeginX, &object->LineEnds().EndX})
+        cell->SetDouble(cell->GetValue() + x);
+      for (CDoubleCell* cell : {&object->LineEnds().BeginY, &object->LineEnds().EndY})
+        cell->SetDouble(cell->GetValue() + y);
     }
     object->SetWorldTransform(nullptr);
     Bind(object);

@@ -96,8 +96,8 @@ struct Scene {
     body->SetPageContext(&context);
     body->SetObjectId(id + 500);
     PlaceBox(*body, 0, 0, 100, 40);
-    SetPlain(body->EndX, 100);
-    SetPlain(body->EndY, 20);
+    SetPlain(body->LineEnds().EndX, 100);
+    SetPlain(body->LineEnds().EndY, 20);
     for (int i = 0; i < 2; ++i) topic->AddControlRow(new CControlRow);
     SetPlain(topic->GetControlRow(0)->X, 0);
     SetPlain(topic->GetControlRow(0)->Y, 20);

@@ -112,12 +112,12 @@ TEST(DetachAttachment, ClearsTheTiesToTheTopicAndKeepsGlueToOtherObjects) {
   auto* line = s.Adopt(new CShapeObject, 21);
   line->m_Is2D = 0;
   line->SetAttachedTo(s.a, false);
-  for (CDoubleCell* cell : {&line->BeginX, &line->BeginY}) {
+  for (CDoubleCell* cell : {&line->LineEnds().BeginX, &line->LineEnds().BeginY}) {
     cell->SetFormula("ObjID1.Width");
     cell->CompileFormula(line);
   }
   line->m_pGluedBegin = s.theme;
-  for (CDoubleCell* cell : {&line->EndX, &line->EndY}) {
+  for (CDoubleCell* cell : {&line->LineEnds().EndX, &line->LineEnds().EndY}) {
     cell->SetFormula("ObjID2.Controls.X2");
     cell->CompileFormula(line);
   }
@@ -135,10 +135,10 @@ TEST(DetachAttachment, ClearsTheTiesToTheTopicAndKeepsGlueToOtherObjects) {
   }
   EXPECT_TRUE(box->m_Cells.OriginX.GetFormula().IsEmpty());
   EXPECT_TRUE(box->m_Cells.OriginY.GetFormula().IsEmpty());
-  EXPECT_TRUE(line->EndX.GetFormula().IsEmpty());
-  EXPECT_TRUE(line->EndY.GetFormula().IsEmpty());
-  EXPECT_EQ(line->BeginX.GetFormula(), CString("ObjID1.Width"));
-  EXPECT_EQ(line->BeginY.GetFormula(), CString("ObjID1.Width"));
+  EXPECT_TRUE(line->PeekLineEnds().EndX.GetFormula().IsEmpty());
+  EXPECT_TRUE(line->PeekLineEnds().EndY.GetFormula().IsEmpty());
+  EXPECT_EQ(line->PeekLineEnds().BeginX.GetFormula(), CString("ObjID1.Width"));
+  EXPECT_EQ(line->PeekLineEnds().BeginY.GetFormula(), CString("ObjID1.Width"));
 
   s.UndoStep();
   EXPECT_EQ(box->m_pAttachedTo, s.a);

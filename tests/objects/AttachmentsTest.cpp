@@ -108,29 +108,29 @@ TEST_F(AttachmentsFollow, APictureKeepsItsOffsetAndMirrorsWithTheTopic) {
 TEST_F(AttachmentsFollow, LinesFollowOnlyWithTheirFreeEnds) {
   auto* line = page.root.Add<TestLine>(3);
   auto* anchor = page.root.Add<TestBox>(4);
-  line->BeginX.SetDouble(10);
-  line->EndX.SetDouble(160);
-  line->EndY.SetDouble(60);
+  line->LineEnds().BeginX.SetDouble(10);
+  line->LineEnds().EndX.SetDouble(160);
+  line->LineEnds().EndY.SetDouble(60);
   line->m_pGluedBegin = anchor;
   line->SetAttachedTo(topic, false);
   ASSERT_TRUE(line->FollowAttachTarget());
-  EXPECT_TRUE(line->BeginX.GetFormula().IsEmpty());
-  EXPECT_TRUE(line->BeginY.GetFormula().IsEmpty());
-  line->EndX.ForceEvaluate();
-  line->EndY.ForceEvaluate();
-  EXPECT_DOUBLE_EQ(160, line->EndX.GetDouble());
-  EXPECT_DOUBLE_EQ(60, line->EndY.GetDouble());
+  EXPECT_TRUE(line->PeekLineEnds().BeginX.GetFormula().IsEmpty());
+  EXPECT_TRUE(line->PeekLineEnds().BeginY.GetFormula().IsEmpty());
+  line->LineEnds().EndX.ForceEvaluate();
+  line->LineEnds().EndY.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(160, line->PeekLineEnds().EndX.GetDouble());
+  EXPECT_DOUBLE_EQ(60, line->PeekLineEnds().EndY.GetDouble());
   // Glued at both ends, or a formula already there: left alone.
-  line->EndY.SetFormula("Height");
+  line->LineEnds().EndY.SetFormula("Height");
   line->m_pGluedEnd = anchor;
   EXPECT_FALSE(line->FollowAttachTarget());
   line->m_pGluedBegin = nullptr;
   line->m_pGluedEnd = nullptr;
-  line->BeginX.SetFormula("Width");
+  line->LineEnds().BeginX.SetFormula("Width");
   ASSERT_TRUE(line->FollowAttachTarget());
-  EXPECT_EQ(CString("Width"), line->BeginX.GetFormula());
-  EXPECT_EQ(CString("Height"), line->EndY.GetFormula());
-  EXPECT_FALSE(line->BeginY.GetFormula().IsEmpty());
+  EXPECT_EQ(CString("Width"), line->PeekLineEnds().BeginX.GetFormula());
+  EXPECT_EQ(CString("Height"), line->PeekLineEnds().EndY.GetFormula());
+  EXPECT_FALSE(line->PeekLineEnds().BeginY.GetFormula().IsEmpty());
   // Not attached, or attached to something that is no topic.
   auto* loose = page.root.Add<TestBox>(5);
   EXPECT_FALSE(loose->FollowAttachTarget());
@@ -146,9 +146,9 @@ TEST_F(AttachmentsFollow, LinkLinesRunFromTheTopicsMiddle) {
   picture->m_Cells.OriginX.SetDouble(300);
   picture->m_Cells.OriginY.SetDouble(100);
   auto* line = page.root.Add<TestLine>(4);
-  line->BeginX.SetDouble(0);
-  line->EndX.SetDouble(500);
-  line->EndY.SetDouble(500);
+  line->LineEnds().BeginX.SetDouble(0);
+  line->LineEnds().EndX.SetDouble(500);
+  line->LineEnds().EndY.SetDouble(500);
   line->m_pGluedBegin = picture;
   picture->DrawAttachmentLinks();  // not attached yet
   picture->SetAttachedTo(topic, false);

@@ -26,10 +26,10 @@ TEST(ConnectorConstruction, PositionalConstructorMakesASmartConnectorOfSixRowsAn
   EXPECT_EQ(c->m_Smart, 1);
   EXPECT_EQ(c->m_SegmentCount, 0);
   EXPECT_EQ(c->Is2D(), 0);
-  EXPECT_DOUBLE_EQ(c->BeginX.GetValue(), 300);
-  EXPECT_DOUBLE_EQ(c->BeginY.GetValue(), 200);
-  EXPECT_DOUBLE_EQ(c->EndX.GetValue(), 300);
-  EXPECT_DOUBLE_EQ(c->EndY.GetValue(), 200);
+  EXPECT_DOUBLE_EQ(c->PeekLineEnds().BeginX.GetValue(), 300);
+  EXPECT_DOUBLE_EQ(c->PeekLineEnds().BeginY.GetValue(), 200);
+  EXPECT_DOUBLE_EQ(c->PeekLineEnds().EndX.GetValue(), 300);
+  EXPECT_DOUBLE_EQ(c->PeekLineEnds().EndY.GetValue(), 200);
   EXPECT_EQ(c->m_pGluedBegin, nullptr);
   EXPECT_EQ(c->m_pGluedEnd, nullptr);
   EXPECT_EQ(c->m_ConnectTypeBegin, -1);

@@ -135,8 +135,8 @@ TEST(ConnectorControls, SwapEndsExchangesFirstAndLastFixedSegment) {
   EXPECT_EQ(1, c->m_FixedSegments[1].mode);
   ExpectPoint({150, 0}, c->m_FixedSegments[1].point);
   EXPECT_EQ(1, c->m_FixedSegments[2].mode);
-  EXPECT_DOUBLE_EQ(300, c->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(100, c->EndX.GetValue());
+  EXPECT_DOUBLE_EQ(300, c->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(100, c->PeekLineEnds().EndX.GetValue());
 
   // With only control point 1 active nothing is exchanged.
   Scene::SetControl(c, 1, 1, 0, 0);

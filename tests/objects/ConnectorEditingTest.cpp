@@ -126,25 +126,25 @@ TEST(ConnectorEditing, EndDragMovesOnlyTheDraggedEnd) {
     CDoublePoint point;
   } drags[] = {{0, {80, 60}}, {1, {320, 260}}};
   for (const auto& d : drags) {
-    const double begin[2] = {c->BeginX.GetValue(), c->BeginY.GetValue()};
-    const double end[2] = {c->EndX.GetValue(), c->EndY.GetValue()};
+    const double begin[2] = {c->PeekLineEnds().BeginX.GetValue(), c->PeekLineEnds().BeginY.GetValue()};
+    const double end[2] = {c->PeekLineEnds().EndX.GetValue(), c->PeekLineEnds().EndY.GetValue()};
     const int beginKind = c->m_ConnectTypeBegin;
     const int endKind = c->m_ConnectTypeEnd;
     c->m_HitIndex = d.part;
     c->DragTo(d.point, 0);
     const bool dragsBegin = d.part == 0;
-    EXPECT_DOUBLE_EQ(dragsBegin ? d.point.x : begin[0], c->BeginX.GetValue());
-    EXPECT_DOUBLE_EQ(dragsBegin ? d.point.y : begin[1], c->BeginY.GetValue());
-    EXPECT_DOUBLE_EQ(dragsBegin ? end[0] : d.point.x, c->EndX.GetValue());
-    EXPECT_DOUBLE_EQ(dragsBegin ? end[1] : d.point.y, c->EndY.GetValue());
+    EXPECT_DOUBLE_EQ(dragsBegin ? d.point.x : begin[0], c->PeekLineEnds().BeginX.GetValue());
+    EXPECT_DOUBLE_EQ(dragsBegin ? d.point.y : begin[1], c->PeekLineEnds().BeginY.GetValue());
+    EXPECT_DOUBLE_EQ(dragsBegin ? end[0] : d.point.x, c->PeekLineEnds().EndX.GetValue());
+    EXPECT_DOUBLE_EQ(dragsBegin ? end[1] : d.point.y, c->PeekLineEnds().EndY.GetValue());
     EXPECT_EQ(dragsBegin ? 0 : beginKind, c->m_ConnectTypeBegin);
     EXPECT_EQ(dragsBegin ? endKind : 0, c->m_ConnectTypeEnd);
     // Every move lays the route again between the ends as they are now
     // (on the page, which is the root's frame).
     ASSERT_GE(c->m_RoutePath.GetSize(), 2);
     const CRouteNode* last = c->m_RoutePath[c->m_RoutePath.GetSize() - 1];
-    EXPECT_NEAR(c->EndX.GetValue(), last->x, 1e-9);
-    EXPECT_NEAR(c->EndY.GetValue(), last->y, 1e-9);
+    EXPECT_NEAR(c->PeekLineEnds().EndX.GetValue(), last->x, 1e-9);
+    EXPECT_NEAR(c->PeekLineEnds().EndY.GetValue(), last->y, 1e-9);
   }
 }
 
@@ -159,8 +159,8 @@ TEST(ConnectorEditing, FinishingAnEndDragLeavesTheGlueToTheEndAndTheEditModeFree
   EXPECT_EQ(-1, c->GetGeometryEditMode());
   EXPECT_EQ(0u, c->m_StateFlags & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue));
   EXPECT_NE(0u, c->m_StateFlags & PendingUpdate::UpdatePinInGroup);
-  EXPECT_DOUBLE_EQ(320, c->EndX.GetValue());
-  EXPECT_DOUBLE_EQ(260, c->EndY.GetValue());
+  EXPECT_DOUBLE_EQ(320, c->PeekLineEnds().EndX.GetValue());
+  EXPECT_DOUBLE_EQ(260, c->PeekLineEnds().EndY.GetValue());
   EXPECT_EQ(nullptr, c->m_pGluedEnd);
 }
 

@@ -297,8 +297,8 @@ TEST_F(ControlRowsTopics, FirstPointSnapsToAnotherTopicButNotIntoItsSubtree) {
   // Another topic's box: its branch connection point (the end of its last
   // member) is the answer, made for the asking.
   TestGroup* other = PlaceTopic(page.root, 3, 5, CDoubleRect(0, 100, 200, 240), CDoublePoint(0, 220));
-  other->m_Members.back()->EndX.SetDouble(90);
-  other->m_Members.back()->EndY.SetDouble(235);
+  other->m_Members.back()->LineEnds().EndX.SetDouble(90);
+  other->m_Members.back()->LineEnds().EndY.SetDouble(235);
   target = child->ComputeControlTarget(CDoublePoint(50, 210), 0);
   EXPECT_DOUBLE_EQ(90, target.x);
   EXPECT_DOUBLE_EQ(235, target.y);

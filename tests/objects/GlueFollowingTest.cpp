@@ -37,10 +37,10 @@ struct SpyContext : KindsContext {
 class MovingLine : public TestLine {
  public:
   void MoveByOffset(double dx, double dy) override {
-    BeginX.SetDouble(BeginX.GetValue() + dx);
-    BeginY.SetDouble(BeginY.GetValue() + dy);
-    EndX.SetDouble(EndX.GetValue() + dx);
-    EndY.SetDouble(EndY.GetValue() + dy);
+    LineEnds().BeginX.SetDouble(PeekLineEnds().BeginX.GetValue() + dx);
+    LineEnds().BeginY.SetDouble(PeekLineEnds().BeginY.GetValue() + dy);
+    LineEnds().EndX.SetDouble(PeekLineEnds().EndX.GetValue() + dx);
+    LineEnds().EndY.SetDouble(PeekLineEnds().EndY.GetValue() + dy);
   }
   void FitEndsToShapes() override { ++fits; }
   int fits = 0;
@@ -63,10 +63,10 @@ class GlueFollowing : public ::testing::Test {
     line = root.Add<MovingLine>(3);
     Glue(GlueBeginEnd, a);
     Glue(GlueEndEnd, b);
-    line->BeginX.SetDouble(160);
-    line->BeginY.SetDouble(80);
-    line->EndX.SetDouble(560);
-    line->EndY.SetDouble(80);
+    line->LineEnds().BeginX.SetDouble(160);
+    line->LineEnds().BeginY.SetDouble(80);
+    line->LineEnds().EndX.SetDouble(560);
+    line->LineEnds().EndY.SetDouble(80);
     step = list().BeginStep();
   }
   void TearDown() override {
@@ -93,12 +93,12 @@ class GlueFollowing : public ::testing::Test {
     CConnectionPointRow* point = target->GetConnectionPoint(0);
     const bool begin = end == GlueBeginEnd;
     (begin ? line->m_pGluedBegin : line->m_pGluedEnd) = target;
-    (begin ? line->ConnectBegin : line->ConnectEnd).SetLinkedCell(&point->X);
-    (begin ? line->ConnectBeginY : line->ConnectEndY).SetLinkedCell(&point->Y);
+    (begin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd).SetLinkedCell(&point->X);
+    (begin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY).SetLinkedCell(&point->Y);
     context.AddConnection(line, target);
     // The glue formulas of the end read the point.
-    CCell* x = begin ? &line->BeginX : &line->EndX;
-    CCell* y = begin ? &line->BeginY : &line->EndY;
+    CCell* x = begin ? &line->LineEnds().BeginX : &line->LineEnds().EndX;
+    CCell* y = begin ? &line->LineEnds().BeginY : &line->LineEnds().EndY;
     page.registry.RegisterReference(&point->X, target, x, line);
     page.registry.RegisterReference(&point->Y, target, y, line);
   }
@@ -131,7 +131,7 @@ TEST_F(GlueFollowing, TargetsPointMovedInBatchDragsTheGluedEnd) {
   };
   const Case cases[] = {{30.0, 180.0, 1}, {10.00005, 160.00005, 0}};
   for (const Case& c : cases) {
-    line->BeginX.SetDouble(160);
+    line->LineEnds().BeginX.SetDouble(160);
     context.calls.clear();
     CConnectionPointRow* point = a->GetConnectionPoint(0);
     context.BeginBatchEdit(nullptr);
@@ -139,11 +139,11 @@ TEST_F(GlueFollowing, TargetsPointMovedInBatchDragsTheGluedEnd) {
     context.CellChanged(&point->X, a);
     context.CellChanged(&point->Y, a);
     context.EndBatchEdit();
-    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), c.expectedBeginX) << c.newX;
-    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 80.0);
-    EXPECT_EQ(context.ResultFor(&line->BeginX), c.announcedAgain) << c.newX;
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), c.expectedBeginX) << c.newX;
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 80.0);
+    EXPECT_EQ(context.ResultFor(&line->LineEnds().BeginX), c.announcedAgain) << c.newX;
     // The untouched end stays where it was, and the glue holds.
-    EXPECT_DOUBLE_EQ(line->EndX.GetValue(), 560.0);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndX.GetValue(), 560.0);
     EXPECT_EQ(line->m_pGluedBegin, a);
     EXPECT_EQ(line->GetStateFlags(), 0u) << "pending updates ran after the ends followed";
   }
@@ -160,7 +160,7 @@ TEST_F(GlueFollowing, RemovalsReachTheLineAndRecordWhatToRestore) {
   context.RemoveConnection(line, a, GlueEndEnd);
   EXPECT_EQ(line->m_pGluedBegin, a);
   EXPECT_EQ(line->m_pGluedEnd, nullptr);
-  EXPECT_EQ(line->ConnectEnd.GetLinkedCell(), nullptr);
+  EXPECT_EQ(line->PeekLineEnds().ConnectEnd.GetLinkedCell(), nullptr);
   EXPECT_TRUE(Listed(a, line));
   ASSERT_EQ(step->GetSize(), 1);
   EXPECT_EQ(step->GetAt(0)->GetCode(), UndoGlueEnd);
@@ -190,8 +190,8 @@ TEST_F(GlueFollowing, UndoOfATargetsRemovalRestoresGlueAndConnection) {
   // Undo applies the step's actions front to back.
   for (INT_PTR i = 0; i < step->GetSize(); ++i) EXPECT_TRUE(ApplyGlueUndoAction(*step->GetAt(i)));
   EXPECT_EQ(line->m_pGluedBegin, a);
-  EXPECT_EQ(line->ConnectBegin.GetLinkedCell(), &a->GetConnectionPoint(0)->X);
-  EXPECT_EQ(line->ConnectBeginY.GetLinkedCell(), &a->GetConnectionPoint(0)->Y);
+  EXPECT_EQ(line->PeekLineEnds().ConnectBegin.GetLinkedCell(), &a->GetConnectionPoint(0)->X);
+  EXPECT_EQ(line->PeekLineEnds().ConnectBeginY.GetLinkedCell(), &a->GetConnectionPoint(0)->Y);
   EXPECT_TRUE(Listed(a, line));
   EXPECT_EQ(line->m_pGluedEnd, b);
 }
@@ -229,15 +229,17 @@ TEST_F(GlueFollowing, EndPutBackOnAPointLetsGoAndAnnouncesBothEnds) {
   record->m_End = 0;
   CUndoAction action(UndoEndPoint, line, std::move(record));
   ASSERT_TRUE(ApplyEndPointUndoAction(action));
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 5.0);
-  EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 6.0);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 5.0);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 6.0);
   EXPECT_EQ(line->m_pGluedBegin, nullptr);
-  EXPECT_EQ(line->ConnectBegin.GetLinkedCell(), nullptr);
+  EXPECT_EQ(line->PeekLineEnds().ConnectBegin.GetLinkedCell(), nullptr);
   EXPECT_FALSE(Listed(a, line));
   EXPECT_EQ(line->fits, 1);
   // The cells written are announced as well as the other end's, or the
   // line's size and angle formulas would keep the old begin.
-  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY}) EXPECT_TRUE(context.Announced(cell));
+  for (CCell* cell :
+       {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX, &line->LineEnds().EndY})
+    EXPECT_TRUE(context.Announced(cell));
   EXPECT_EQ(line->GetStateFlags() & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue), 0u);
   // The end keeps its glue.
   EXPECT_EQ(line->m_pGluedEnd, b);
@@ -278,8 +280,8 @@ TEST_F(GlueFollowing, LineMovedWithASetKeepsOnlyTheGlueOfTargetsInIt) {
     if (c.withA) moved.Add(a);
     if (c.withB) moved.Add(b);
     line->MoveWithSet(CDoublePoint(10, 20), &moved);
-    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 170.0) << c.what;
-    EXPECT_DOUBLE_EQ(line->EndY.GetValue(), 100.0) << c.what;
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 170.0) << c.what;
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndY.GetValue(), 100.0) << c.what;
     EXPECT_EQ(line->m_pGluedBegin == a, c.keepsBegin) << c.what;
     EXPECT_EQ(line->m_pGluedEnd == b, c.keepsEnd) << c.what;
     EXPECT_EQ(Listed(a, line), c.keepsBegin) << c.what;
@@ -330,11 +332,14 @@ TEST_F(GlueFollowing, PlacingGluedEndsPutsThemOnTheirPoints) {
   line->m_ConnectTypeEnd = 1;  // the end follows its shape as a whole
   context.calls.clear();
   line->PlaceGluedEnds();
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 260.0);
-  EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 80.0);
-  EXPECT_DOUBLE_EQ(line->EndX.GetValue(), 560.0) << "an end glued as a whole is fitted, not put on a point";
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 260.0);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 80.0);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndX.GetValue(), 560.0)
+      << "an end glued as a whole is fitted, not put on a point";
   EXPECT_EQ(line->fits, 1);
-  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY}) EXPECT_TRUE(context.Announced(cell));
+  for (CCell* cell :
+       {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX, &line->LineEnds().EndY})
+    EXPECT_TRUE(context.Announced(cell));
   EXPECT_EQ(line->GetStateFlags() & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue), 0u);
   EXPECT_NE(line->GetStateFlags() & PendingUpdate::UpdateConnectors, 0u);
 

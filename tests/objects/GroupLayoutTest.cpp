@@ -448,7 +448,7 @@ TEST(GroupLayout, BranchDecorationsStandAlongThePartOutsideTheParent) {
     CGroupObject* topic = p.AddGroup(p.root, 1, 14);
     CGroupObject* branch = p.AddGroup(*topic, 2, 0);
     branch->m_Cells.Width.SetDouble(100);
-    branch->EndX.SetDouble(100);
+    branch->LineEnds().EndX.SetDouble(100);
     std::vector<TestBox*> decorations;
     for (int k = 0; k < c.decorations; ++k) decorations.push_back(p.AddBox(*branch, 10 + k, -1, 0, 4, 4));
     for (int id : {3, 4, 5}) p.AddBox(*topic, id, 0, 0, 10, 10);

@@ -41,8 +41,8 @@ TEST(HangingBranchPoint, ChildrenShareTheParentsBranchPoint) {
     TopicPage page;
     TestGroup* parent = PlaceTopic(page.root, parentType, 2, CDoubleRect(0, 100, 0, 40), CDoublePoint(100, 30));
     // The branch figure (last member) ends where the branch end is.
-    parent->m_Members.back()->EndX.SetDouble(100);
-    parent->m_Members.back()->EndY.SetDouble(30);
+    parent->m_Members.back()->LineEnds().EndX.SetDouble(100);
+    parent->m_Members.back()->LineEnds().EndY.SetDouble(30);
     TestGroup* a = Child(page, 3, CDoublePoint(400, 0));
     TestGroup* b = Child(page, 4, CDoublePoint(400, 200));
     CUndoStep* step = page.drawing.GetUndoList()->BeginStep();
@@ -71,7 +71,7 @@ TEST(HangingBranchPoint, ChildrenShareTheParentsBranchPoint) {
               b->GetControlRow(0)->Y.GetFormula());
     // The children follow the parent's branch end.
     parent->GetControlRow(1)->Y.SetDouble(35);
-    parent->m_Members.back()->EndY.SetDouble(35);
+    parent->m_Members.back()->LineEnds().EndY.SetDouble(35);
     point.Y.ForceEvaluate();
     Evaluate(b);
     EXPECT_DOUBLE_EQ(35, b->GetControlRow(0)->Y.GetDouble());

@@ -333,17 +333,17 @@ TEST(MapObjectBindingPage, TheRootBindsOnlyItsMembersEachStepsOnceAndTheContextI
 TEST(MapObjectBindingPage, RebindingEvaluatesPlacementFormulasAndDropsBrokenOnes) {
   TopicPage page;
   auto* line = page.root.Add<TestLine>(1);
-  line->BeginX.SetFormula("=2*3");
-  line->EndY.SetDouble(4);
-  line->EndY.SetFormula("=SUM(1;");
+  line->LineEnds().BeginX.SetFormula("=2*3");
+  line->LineEnds().EndY.SetDouble(4);
+  line->LineEnds().EndY.SetFormula("=SUM(1;");
   line->m_Cells.OriginX.SetFormula("=7");
   line->m_ShapePoints.SetSize(2);
 
   line->RebindToPage(&page.context);
-  EXPECT_DOUBLE_EQ(6, line->BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(6, line->PeekLineEnds().BeginX.GetValue());
   EXPECT_DOUBLE_EQ(7, line->m_Cells.OriginX.GetValue());
-  EXPECT_TRUE(line->EndY.HasKind(CellPlainValue));
-  EXPECT_DOUBLE_EQ(4, line->EndY.GetValue());
+  EXPECT_TRUE(line->PeekLineEnds().EndY.HasKind(CellPlainValue));
+  EXPECT_DOUBLE_EQ(4, line->PeekLineEnds().EndY.GetValue());
   EXPECT_EQ(8, line->m_ShapePoints.GetSize());
 
   // An attached object keeps its placement formulas untouched.

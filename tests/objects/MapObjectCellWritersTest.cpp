@@ -474,8 +474,8 @@ TEST_F(GroupFormulas, ResetByKindKeepsThePresentValue) {
   box->m_pText = &text;
   for (int kind = 1; kind <= 14; ++kind) {
     SCOPED_TRACE(kind);
-    CDoubleCell& cell = kind == 3 || kind == 4 ? (kind == 3 ? box->m_Cells.Width : box->m_Cells.Height)
-                                               : box->BeginX;
+    CDoubleCell& cell =
+        kind == 3 || kind == 4 ? (kind == 3 ? box->m_Cells.Width : box->m_Cells.Height) : box->LineEnds().BeginX;
     const double value = kind == 3 ? 40 : kind == 4 ? 20 : 6;
     cell.ClearFormula();
     cell.SetDouble(value);
@@ -484,7 +484,7 @@ TEST_F(GroupFormulas, ResetByKindKeepsThePresentValue) {
     cell.ForceEvaluate();
     EXPECT_NEAR(value, cell.GetDouble(), 1e-5);
   }
-  box->ResetCellFormulaByKind(&box->BeginX, 15);  // no such kind: nothing
+  box->ResetCellFormulaByKind(&box->LineEnds().BeginX, 15);  // no such kind: nothing
 }
 
 TEST_F(GroupFormulas, SetfReexpressesThroughTheGroup) {
@@ -542,13 +542,14 @@ TEST(MapObjectPendingUpdates, EachCellLeavesItsBits) {
        P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | P::UpdateConnectors | P::UpdateArea |
            P::UpdateGuideGlue | P::UpdateFollowTarget,
        1},
-      {"LocPinX", &box->m_Cells.LocPinX, P::UpdateHandles | P::UpdateGeometry | P::UpdateArea | P::UpdateChildOffset, 1},
+      {"LocPinX", &box->m_Cells.LocPinX, P::UpdateHandles | P::UpdateGeometry | P::UpdateArea | P::UpdateChildOffset,
+       1},
       {"FlipY", &box->m_Cells.FlipY,
        P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | (1u << 18) | P::UpdateGuideGlue, 1},
       {"Connect.Y1", &box->GetConnectionPoint(0)->Y, P::UpdateConnectors, 1},
-      {"BeginX", &box->BeginX, endBits | P::UpdateBeginGlue, 1},
-      {"EndY", &box->EndY, endBits | P::UpdateEndGlue, 1},
-      {"ConnectBegin", &box->ConnectBegin, 0, 1},
+      {"BeginX", &box->LineEnds().BeginX, endBits | P::UpdateBeginGlue, 1},
+      {"EndY", &box->LineEnds().EndY, endBits | P::UpdateEndGlue, 1},
+      {"ConnectBegin", &box->LineEnds().ConnectBegin, 0, 1},
       {"Controls.X1", &row.X, P::UpdateHandles | P::UpdateArea | P::UpdateControls, 0},
       {"FillForegnd", &box->FillForegnd, P::UpdateHandles, 1},
   };
@@ -559,9 +560,9 @@ TEST(MapObjectPendingUpdates, EachCellLeavesItsBits) {
   }
   // A generated begin formula is no glue change.
   box->m_StateFlags = 0;
-  box->BeginX.SetFormula("Width");
-  box->BeginX.AddKindMarks(CellAutoScaleMark);
-  box->MarkCellChanged(&box->BeginX);
+  box->LineEnds().BeginX.SetFormula("Width");
+  box->LineEnds().BeginX.AddKindMarks(CellAutoScaleMark);
+  box->MarkCellChanged(&box->LineEnds().BeginX);
   EXPECT_EQ(endBits, box->GetStateFlags());
   // A behaviour cell writes its formula.
   row.X.SetDouble(30);
@@ -590,9 +591,9 @@ TEST(MapObjectPendingUpdates, WidthFollowsItsProportionalCellsFirst) {
 TEST(MapObjectPendingUpdates, ReferencesAndPlacementFormulas) {
   KindsPage page;
   auto* box = page.root.Add<TestBox>(1);
-  CDoubleCell& plain = box->BeginX;
+  CDoubleCell& plain = box->LineEnds().BeginX;
   CDoubleCell& proportional = box->m_Cells.LocPinX;
-  CDoubleCell& formula = box->EndX;
+  CDoubleCell& formula = box->LineEnds().EndX;
   proportional.SetScaledReference(&box->m_Cells.Width, 0.5);
   formula.SetFormula("Width*2");
   ASSERT_TRUE(formula.CompileFormula(box));
@@ -630,12 +631,12 @@ TEST(MapObjectPendingUpdates, TransformGuardsGoFromABoxOnly) {
   CCell* transform[] = {&c.Width, &c.Height, &c.Angle, &c.OriginX, &c.OriginY,
                         &c.FlipX, &c.FlipY,  &c.LocPinX, &c.LocPinY};
   for (CCell* cell : transform) cell->SetStateBits(CellUserFormula);
-  box->BeginX.SetStateBits(CellUserFormula);
+  box->LineEnds().BeginX.SetStateBits(CellUserFormula);
   line->m_Cells.Width.SetStateBits(CellUserFormula);
   box->ReleaseTransformGuards();
   line->ReleaseTransformGuards();
   for (CCell* cell : transform) EXPECT_FALSE(cell->HasState(CellUserFormula));
-  EXPECT_TRUE(box->BeginX.HasState(CellUserFormula));
+  EXPECT_TRUE(box->PeekLineEnds().BeginX.HasState(CellUserFormula));
   EXPECT_TRUE(line->m_Cells.Width.HasState(CellUserFormula));
 }
 

@@ -112,19 +112,19 @@ TEST(MapObjectCopies, CopiedLineKeepsItsEndsButNotItsGlue) {
   auto* point = new CConnectionPointRow;
   target->AddConnectionPoint(point);
   auto* line = page.root.Add<TestLine>(5);
-  line->BeginX.SetDouble(10);
-  line->EndY.SetDouble(60);
+  line->LineEnds().BeginX.SetDouble(10);
+  line->LineEnds().EndY.SetDouble(60);
   line->m_pGluedBegin = target;
-  line->ConnectBegin.SetLinkedCell(&point->X);
+  line->LineEnds().ConnectBegin.SetLinkedCell(&point->X);
   line->m_ConnectTypeEnd = 1;
   TestLine copy;
   copy.CopyFrom(line);
   EXPECT_EQ(0, copy.Is2D());
-  EXPECT_DOUBLE_EQ(10, copy.BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(60, copy.EndY.GetValue());
+  EXPECT_DOUBLE_EQ(10, copy.PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(60, copy.PeekLineEnds().EndY.GetValue());
   EXPECT_EQ(1, copy.m_ConnectTypeEnd);
   EXPECT_EQ(nullptr, copy.m_pGluedBegin);
-  EXPECT_EQ(nullptr, copy.ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, copy.PeekLineEnds().ConnectBegin.GetLinkedCell());
 }
 
 TEST(MapObjectCopies, RowsACopyReplacesLeaveThePageRegistryFirst) {

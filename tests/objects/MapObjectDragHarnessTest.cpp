@@ -53,12 +53,12 @@ class DragHarness : public ::testing::Test {
     b = Box(2, 200, 0);
     b->AddConnectionPointAt(CDoublePoint(200, -10));
     line = page.root.Add<TestLine>(3);
-    Formula(line, line->BeginX, "ObjID1.OriginX+20");
-    Formula(line, line->BeginY, "ObjID1.OriginY");
+    Formula(line, line->LineEnds().BeginX, "ObjID1.OriginX+20");
+    Formula(line, line->LineEnds().BeginY, "ObjID1.OriginY");
     // An end glued to a whole target holds plain values on its side point,
     // as fitting the ends leaves it.
-    line->EndX.SetDouble(180);
-    line->EndY.SetDouble(0);
+    line->LineEnds().EndX.SetDouble(180);
+    line->LineEnds().EndY.SetDouble(0);
     Formula(b, b->m_Cells.Angle, "0.2-0.2");
     // The line's pin follows its ends, as the line kinds' formulas keep it.
     Formula(line, line->m_Cells.OriginX, "(BeginX+EndX)/2");
@@ -67,8 +67,8 @@ class DragHarness : public ::testing::Test {
     a->m_Cells.LocPinX.SetScaledReference(&a->m_Cells.Width, 0.5);
     a->m_Cells.LocPinY.SetScaledReference(&a->m_Cells.Height, 0.5);
     line->m_pGluedBegin = a;
-    line->ConnectBegin.SetLinkedCell(&a->GetConnectionPoint(0)->X);
-    line->ConnectBeginY.SetLinkedCell(&a->GetConnectionPoint(0)->Y);
+    line->LineEnds().ConnectBegin.SetLinkedCell(&a->GetConnectionPoint(0)->X);
+    line->LineEnds().ConnectBeginY.SetLinkedCell(&a->GetConnectionPoint(0)->Y);
     line->m_pGluedEnd = b;
     line->m_ConnectTypeEnd = 1;
     page.context.AddConnection(line, a);
@@ -103,9 +103,19 @@ class DragHarness : public ::testing::Test {
   std::vector<CMapObject*> Objects() { return {a, b, line}; }
   static std::vector<CCell*> CellsOf(CMapObject* o) {
     CShapeCellBlock& c = *o->GetTransformCells();
-    std::vector<CCell*> cells = {&c.Width,   &c.Height,  &c.Angle,   &c.OriginX, &c.OriginY, &c.FlipX,
-                                 &c.FlipY,   &c.LocPinX, &c.LocPinY, &o->BeginX, &o->BeginY, &o->EndX,
-                                 &o->EndY};
+    std::vector<CCell*> cells = {&c.Width,
+                                 &c.Height,
+                                 &c.Angle,
+                                 &c.OriginX,
+                                 &c.OriginY,
+                                 &c.FlipX,
+                                 &c.FlipY,
+                                 &c.LocPinX,
+                                 &c.LocPinY,
+                                 &o->LineEnds().BeginX,
+                                 &o->LineEnds().BeginY,
+                                 &o->LineEnds().EndX,
+                                 &o->LineEnds().EndY};
     for (int i = 0; i < o->GetConnectionPointCount(); ++i) {
       cells.push_back(&o->GetConnectionPoint(i)->X);
       cells.push_back(&o->GetConnectionPoint(i)->Y);
@@ -126,9 +136,10 @@ class DragHarness : public ::testing::Test {
     Snapshot s;
     for (CMapObject* o : Objects()) {
       for (CCell* cell : CellsOf(o)) s.cells.push_back(StateOf(*cell));
-      s.glue.insert(s.glue.end(), {o->m_pGluedBegin, o->m_pGluedEnd, o->ConnectBegin.GetLinkedCell(),
-                                   o->ConnectBeginY.GetLinkedCell(), o->ConnectEnd.GetLinkedCell(),
-                                   o->ConnectEndY.GetLinkedCell()});
+      s.glue.insert(s.glue.end(),
+                    {o->m_pGluedBegin, o->m_pGluedEnd, o->PeekLineEnds().ConnectBegin.GetLinkedCell(),
+                     o->PeekLineEnds().ConnectBeginY.GetLinkedCell(), o->PeekLineEnds().ConnectEnd.GetLinkedCell(),
+                     o->PeekLineEnds().ConnectEndY.GetLinkedCell()});
       s.types.insert(s.types.end(), {o->m_ConnectTypeBegin, o->m_ConnectTypeEnd, o->m_DragPart});
       s.offsets.insert(s.offsets.end(), {o->m_LocalOffset.x, o->m_LocalOffset.y});
       CMapObjectArray connectors;
@@ -162,7 +173,8 @@ class DragHarness : public ::testing::Test {
     } else if (o->Is2D() != 0) {
       for (CCell* cell : {&o->m_Cells.OriginX, &o->m_Cells.OriginY, &o->m_Cells.Angle}) o->RecordCellUndo(cell);
     } else {
-      for (CCell* cell : {&o->BeginX, &o->BeginY, &o->EndX, &o->EndY}) o->RecordCellUndo(cell);
+      for (CCell* cell : {&o->LineEnds().BeginX, &o->LineEnds().BeginY, &o->LineEnds().EndX, &o->LineEnds().EndY})
+        o->RecordCellUndo(cell);
     }
   }
 
@@ -251,8 +263,8 @@ TEST_F(DragHarness, LineMovedAloneTearsBothEndsAndUndoGluesThemAgain) {
     Drag({{line, DRAG_MOVE, -1}}, {{10, 30}, {5, 20}}, 0);
     EXPECT_EQ(line->m_pGluedBegin, nullptr);
     EXPECT_EQ(line->m_pGluedEnd, nullptr);
-    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 50);
-    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 35);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 50);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 35);
   });
 }
 
@@ -261,8 +273,8 @@ TEST_F(DragHarness, SelectionMovedWithItsLineCarriesTheLineAlong) {
     Drag({{a, DRAG_MOVE, -1}, {b, DRAG_MOVE, -1}, {line, DRAG_MOVE, -1}}, {{10, 30}, {5, 20}}, 0);
     EXPECT_EQ(line->m_pGluedBegin, a);
     EXPECT_EQ(line->m_pGluedEnd, b);
-    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 35);
-    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 50);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 35);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 50);
   });
 }
 
@@ -286,9 +298,9 @@ TEST_F(DragHarness, LineBeginDroppedOnAnotherConnectionPointGluesThere) {
   RunAndUndo([&] {
     Drag({{line, HIT_END_POINT, 0}}, {{100, 50}, {202, -8}}, 0);
     EXPECT_EQ(line->m_pGluedBegin, b);
-    EXPECT_EQ(line->ConnectBegin.GetLinkedCell(), &b->GetConnectionPoint(0)->X);
-    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 200);
-    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), -10);
+    EXPECT_EQ(line->PeekLineEnds().ConnectBegin.GetLinkedCell(), &b->GetConnectionPoint(0)->X);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 200);
+    EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), -10);
   });
 }
 

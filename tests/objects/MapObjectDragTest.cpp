@@ -35,10 +35,10 @@ TestBox* MapObjectDragPlaceBox(TestGroup& group, int id, double x, double y, dou
 
 TestLine* PlaceLine(TestGroup& group, int id, CDoublePoint begin, CDoublePoint end) {
   auto* line = group.Add<TestLine>(id);
-  line->BeginX.SetDouble(begin.x);
-  line->BeginY.SetDouble(begin.y);
-  line->EndX.SetDouble(end.x);
-  line->EndY.SetDouble(end.y);
+  line->LineEnds().BeginX.SetDouble(begin.x);
+  line->LineEnds().BeginY.SetDouble(begin.y);
+  line->LineEnds().EndX.SetDouble(end.x);
+  line->LineEnds().EndY.SetDouble(end.y);
   return line;
 }
 
@@ -152,10 +152,10 @@ class DragPrepare : public ::testing::Test {
     a = MapObjectDragPlaceBox(page.root, 1, 0, 0, 40, 20);
     b = MapObjectDragPlaceBox(page.root, 2, 200, 0, 40, 20);
     line = PlaceLine(page.root, 3, {20, 0}, {180, 0});
-    GiveFormula(line, line->BeginX, "10+10");
-    GiveFormula(line, line->BeginY, "0+0");
-    GiveFormula(line, line->EndX, "170+10");
-    GiveFormula(line, line->EndY, "0+0");
+    GiveFormula(line, line->LineEnds().BeginX, "10+10");
+    GiveFormula(line, line->LineEnds().BeginY, "0+0");
+    GiveFormula(line, line->LineEnds().EndX, "170+10");
+    GiveFormula(line, line->LineEnds().EndY, "0+0");
     Glue(true, a, 1);
     Glue(false, b, 1);
     step = page.drawing.GetUndoList()->BeginStep();
@@ -197,7 +197,7 @@ TEST_F(DragPrepare, LineCarriedByItsSelectedEndsFollowsThem) {
       line->SetDragPart(part);
       line->PrepareDrag(&list);
       EXPECT_EQ(line->m_DragPart, -1);
-      EXPECT_TRUE(HasFormula(line->BeginX) && HasFormula(line->EndY));
+      EXPECT_TRUE(HasFormula(line->LineEnds().BeginX) && HasFormula(line->LineEnds().EndY));
       EXPECT_EQ(line->m_pGluedBegin, a);
       EXPECT_EQ(step->GetSize(), 0);
     }
@@ -213,7 +213,7 @@ TEST_F(DragPrepare, RotatingALineGluedAtItsBeginReleasesItOnlyWhenItsTargetStays
     Fill(others, {b});
     line->SetDragPart(HIT_ROTATE_HANDLE);
     line->PrepareDrag(&others);
-    EXPECT_FALSE(HasFormula(line->BeginX) || HasFormula(line->EndX));
+    EXPECT_FALSE(HasFormula(line->LineEnds().BeginX) || HasFormula(line->LineEnds().EndX));
     EXPECT_EQ(line->m_pGluedBegin, nullptr);
     EXPECT_EQ(line->m_ConnectTypeBegin, 0);
     EXPECT_EQ(ConnectorsOf(a), 0);
@@ -222,10 +222,10 @@ TEST_F(DragPrepare, RotatingALineGluedAtItsBeginReleasesItOnlyWhenItsTargetStays
   }
   CMapObjectArray withTarget;
   Fill(withTarget, {a});
-  GiveFormula(line, line->EndX, "170+10");
+  GiveFormula(line, line->LineEnds().EndX, "170+10");
   line->SetDragPart(HIT_ROTATE_HANDLE);
   line->PrepareDrag(&withTarget);
-  EXPECT_FALSE(HasFormula(line->EndX));
+  EXPECT_FALSE(HasFormula(line->LineEnds().EndX));
   EXPECT_EQ(line->m_pGluedBegin, a);
   EXPECT_EQ(CountCodes(step, UndoToggleConnectType, 0), 1);
 }
@@ -242,13 +242,13 @@ TEST_F(DragPrepare, MovingAHalfGluedLineKeepsTheGluedEnd) {
   };
   // No list at all is taken as an empty one.
   for (Case c : {Case{&alone, -2}, Case{&withTarget, -1}, Case{nullptr, -2}}) {
-    GiveFormula(line, line->EndX, "170+10");
+    GiveFormula(line, line->LineEnds().EndX, "170+10");
     line->m_HitIndex = 0;
     line->SetDragPart(DRAG_MOVE);
     line->PrepareDrag(c.list);
     EXPECT_EQ(line->m_HitIndex, c.hitIndex);
-    EXPECT_FALSE(HasFormula(line->EndX) || HasFormula(line->EndY));
-    EXPECT_TRUE(HasFormula(line->BeginX) && HasFormula(line->BeginY));
+    EXPECT_FALSE(HasFormula(line->LineEnds().EndX) || HasFormula(line->LineEnds().EndY));
+    EXPECT_TRUE(HasFormula(line->LineEnds().BeginX) && HasFormula(line->LineEnds().BeginY));
     EXPECT_EQ(line->m_pGluedBegin, a);
   }
 }
@@ -258,8 +258,8 @@ TEST_F(DragPrepare, MovingALineAloneTearsBothEnds) {
   Fill(alone, {line});
   line->SetDragPart(DRAG_MOVE);
   line->PrepareDrag(&alone);
-  EXPECT_FALSE(HasFormula(line->BeginX) || HasFormula(line->BeginY) || HasFormula(line->EndX) ||
-               HasFormula(line->EndY));
+  EXPECT_FALSE(HasFormula(line->LineEnds().BeginX) || HasFormula(line->LineEnds().BeginY) ||
+               HasFormula(line->LineEnds().EndX) || HasFormula(line->LineEnds().EndY));
   EXPECT_EQ(line->m_pGluedBegin, nullptr);
   EXPECT_EQ(line->m_pGluedEnd, nullptr);
   EXPECT_EQ(ConnectorsOf(a) + ConnectorsOf(b), 0);
@@ -274,8 +274,8 @@ TEST_F(DragPrepare, DraggingALineEndReleasesItWithoutAGlueTypeRecord) {
   line->m_HitIndex = 0;
   line->SetDragPart(HIT_END_POINT);
   line->PrepareDrag(nullptr);
-  EXPECT_FALSE(HasFormula(line->BeginX));
-  EXPECT_TRUE(HasFormula(line->EndX));
+  EXPECT_FALSE(HasFormula(line->LineEnds().BeginX));
+  EXPECT_TRUE(HasFormula(line->LineEnds().EndX));
   EXPECT_EQ(line->m_pGluedBegin, nullptr);
   EXPECT_EQ(line->m_ConnectTypeBegin, 0);
   EXPECT_EQ(line->m_pGluedEnd, b);
@@ -292,11 +292,11 @@ TEST_F(DragPrepare, DraggedLineEndIsGluedAgainWhereItLies) {
   EXPECT_EQ(line->m_pGluedEnd, a);
   EXPECT_EQ(line->m_ConnectTypeEnd, 1);
   // A guarded end keeps its value while the pointer moves on.
-  const double kept = line->EndX.GetValue();
-  line->EndX.SetStateBits(CellUserFormula);
+  const double kept = line->PeekLineEnds().EndX.GetValue();
+  line->LineEnds().EndX.SetStateBits(CellUserFormula);
   line->DragTo(CDoublePoint(200, 0), 0);
-  EXPECT_DOUBLE_EQ(line->EndX.GetValue(), kept);
-  line->EndX.ClearStateBits(CellUserFormula);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndX.GetValue(), kept);
+  line->LineEnds().EndX.ClearStateBits(CellUserFormula);
   line->DragTo(CDoublePoint(500, 500), 0);
   EXPECT_EQ(line->m_pGluedEnd, nullptr);
   line->FinishDrag(nullptr);
@@ -343,8 +343,8 @@ TEST(DragNewLine, BeginGluesToAPointTheWholeShapeOrTheTopmost) {
     EXPECT_EQ(line->m_HitIndex, 1);
     // A begin glued to the whole shape goes where fitting the ends puts it.
     if (c.type == 0) {
-      EXPECT_NEAR(line->BeginX.GetValue(), c.placed.x, 1e-9);
-      EXPECT_NEAR(line->BeginY.GetValue(), c.placed.y, 1e-9);
+      EXPECT_NEAR(line->PeekLineEnds().BeginX.GetValue(), c.placed.x, 1e-9);
+      EXPECT_NEAR(line->PeekLineEnds().BeginY.GetValue(), c.placed.y, 1e-9);
     }
     if (c.target != nullptr) {
       CMapObjectArray connectors;

@@ -63,10 +63,10 @@ class FeedbackPage {
   }
   TestLine* AddLine(double x1, double y1, double x2, double y2) {
     auto* line = root.Add<TestLine>();
-    line->BeginX.SetDouble(x1);
-    line->BeginY.SetDouble(y1);
-    line->EndX.SetDouble(x2);
-    line->EndY.SetDouble(y2);
+    line->LineEnds().BeginX.SetDouble(x1);
+    line->LineEnds().BeginY.SetDouble(y1);
+    line->LineEnds().EndX.SetDouble(x2);
+    line->LineEnds().EndY.SetDouble(y2);
     return line;
   }
 
@@ -160,8 +160,8 @@ TestGroup* BranchTopic(FeedbackPage& page, int type, CDoublePoint p1, CDoublePoi
   topic->GetControlRow(0)->Y.SetDouble(p1.y);
   topic->GetControlRow(1)->X.SetDouble(p2.x);
   topic->GetControlRow(1)->Y.SetDouble(p2.y);
-  topic->m_Members.back()->EndX.SetDouble(p3.x);
-  topic->m_Members.back()->EndY.SetDouble(p3.y);
+  topic->m_Members.back()->LineEnds().EndX.SetDouble(p3.x);
+  topic->m_Members.back()->LineEnds().EndY.SetDouble(p3.y);
   return topic;
 }
 

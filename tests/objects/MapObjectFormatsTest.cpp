@@ -305,26 +305,26 @@ TEST_F(FormatEdits, DrawingScaleMultipliesPlainSizes) {
 TEST_F(FormatEdits, DrawingScaleKeepsALinesMidpoint) {
   auto* line = page.root.Add<TestLine>(2);
   page.drawing.scale.SetDouble(2.0);
-  line->BeginX.SetDouble(0);
-  line->BeginY.SetDouble(0);
-  line->EndX.SetDouble(100);
-  line->EndY.SetDouble(40);
+  line->LineEnds().BeginX.SetDouble(0);
+  line->LineEnds().BeginY.SetDouble(0);
+  line->LineEnds().EndX.SetDouble(100);
+  line->LineEnds().EndY.SetDouble(40);
   line->ApplyDrawingScale();
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), -50);
-  EXPECT_DOUBLE_EQ(line->EndX.GetValue(), 150);
-  EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), -20);
-  EXPECT_DOUBLE_EQ(line->EndY.GetValue(), 60);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), -50);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndX.GetValue(), 150);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), -20);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndY.GetValue(), 60);
   // The scaled ends are placed: no glue decision is left for them.
   EXPECT_EQ(line->m_StateFlags & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue | (1u << 8)), 0u);
   EXPECT_NE(line->m_StateFlags & PendingUpdate::EndsFixed, 0u);
 
   // A begin held by a formula stays; only the end moves.
-  line->BeginX.SetFormula("0");
-  line->BeginX.SetDouble(0);
-  line->EndX.SetDouble(100);
+  line->LineEnds().BeginX.SetFormula("0");
+  line->LineEnds().BeginX.SetDouble(0);
+  line->LineEnds().EndX.SetDouble(100);
   line->ApplyDrawingScale();
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 0);
-  EXPECT_DOUBLE_EQ(line->EndX.GetValue(), 200);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 0);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndX.GetValue(), 200);
 }
 
 }  // namespace

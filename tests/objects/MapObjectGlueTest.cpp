@@ -37,10 +37,10 @@ void AddPoint(CMapObject& object, double x, double y) {
 
 TestLine* AddLine(TestGroup& group, CDoublePoint begin, CDoublePoint end) {
   auto* line = group.Add<TestLine>();
-  line->BeginX.SetDouble(begin.x);
-  line->BeginY.SetDouble(begin.y);
-  line->EndX.SetDouble(end.x);
-  line->EndY.SetDouble(end.y);
+  line->LineEnds().BeginX.SetDouble(begin.x);
+  line->LineEnds().BeginY.SetDouble(begin.y);
+  line->LineEnds().EndX.SetDouble(end.x);
+  line->LineEnds().EndY.SetDouble(end.y);
   return line;
 }
 
@@ -346,11 +346,11 @@ TEST(LineEndGlue, FirstAnswerInListOrderWins) {
   TestLine* line = AddLine(page.root, {52, 51}, {400, 400});
   line->ConnectEnds(1);
   EXPECT_EQ(lower, line->m_pGluedBegin);
-  EXPECT_EQ(&lower->GetConnectionPoint(0)->X, line->ConnectBegin.GetLinkedCell());
-  EXPECT_EQ(&lower->GetConnectionPoint(0)->Y, line->ConnectBeginY.GetLinkedCell());
+  EXPECT_EQ(&lower->GetConnectionPoint(0)->X, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(&lower->GetConnectionPoint(0)->Y, line->PeekLineEnds().ConnectBeginY.GetLinkedCell());
   EXPECT_EQ(0, line->m_ConnectTypeBegin);
-  EXPECT_DOUBLE_EQ(50, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(50, line->BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(50, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(50, line->PeekLineEnds().BeginY.GetValue());
   // Picking under the pointer takes the topmost instead: the two orders
   // disagree on overlapping shapes.
   CMapObjectArray members;
@@ -382,7 +382,7 @@ TEST(LineEndGlue, ALineInTheFocusMembersNeverGluesToItself) {
   page.context.AddFocusMember(line);
   line->ConnectEnds(1);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
-  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
 }
 
 TEST(LineEndGlue, FlagsDecideWhatASnapPointGives) {
@@ -411,10 +411,10 @@ TEST(LineEndGlue, FlagsDecideWhatASnapPointGives) {
     line->ConnectEnds(c.flags);
     EXPECT_EQ(box, line->m_pGluedBegin);
     EXPECT_EQ(c.kind, line->m_ConnectTypeBegin);
-    EXPECT_EQ(c.cells, line->ConnectBegin.GetLinkedCell() != nullptr);
+    EXPECT_EQ(c.cells, line->PeekLineEnds().ConnectBegin.GetLinkedCell() != nullptr);
     EXPECT_EQ(c.points, box->GetConnectionPointCount());
-    EXPECT_DOUBLE_EQ(c.snapped.x, line->BeginX.GetValue());
-    EXPECT_DOUBLE_EQ(c.snapped.y, line->BeginY.GetValue());
+    EXPECT_DOUBLE_EQ(c.snapped.x, line->PeekLineEnds().BeginX.GetValue());
+    EXPECT_DOUBLE_EQ(c.snapped.y, line->PeekLineEnds().BeginY.GetValue());
   }
 }
 
@@ -423,15 +423,15 @@ TEST(LineEndGlue, GuardedCellKeepsItsValueWhileTheOtherSnaps) {
   TestBox* box = AddBox(page.root, 0, 0, 100, 100);
   AddPoint(*box, 50, 50);
   TestLine* line = AddLine(page.root, {53, 52}, {48, 47});
-  line->BeginX.SetStateBits(CellUserFormula);
-  line->EndY.SetStateBits(CellUserFormula);
+  line->LineEnds().BeginX.SetStateBits(CellUserFormula);
+  line->LineEnds().EndY.SetStateBits(CellUserFormula);
   line->ConnectEnds(3);
   EXPECT_EQ(box, line->m_pGluedBegin);
   EXPECT_EQ(box, line->m_pGluedEnd);
-  EXPECT_DOUBLE_EQ(53, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(50, line->BeginY.GetValue());
-  EXPECT_DOUBLE_EQ(50, line->EndX.GetValue());
-  EXPECT_DOUBLE_EQ(47, line->EndY.GetValue());
+  EXPECT_DOUBLE_EQ(53, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(50, line->PeekLineEnds().BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(50, line->PeekLineEnds().EndX.GetValue());
+  EXPECT_DOUBLE_EQ(47, line->PeekLineEnds().EndY.GetValue());
 }
 
 TEST(LineEndGlue, EmptyPaperAndTwoDimensionalObjectsChangeNothingButTheEnd) {
@@ -440,16 +440,16 @@ TEST(LineEndGlue, EmptyPaperAndTwoDimensionalObjectsChangeNothingButTheEnd) {
   AddPoint(*box, 50, 50);
   TestLine* line = AddLine(page.root, {500, 500}, {600, 600});
   line->m_pGluedBegin = box;
-  line->ConnectBegin.SetLinkedCell(&box->GetConnectionPoint(0)->X);
+  line->LineEnds().ConnectBegin.SetLinkedCell(&box->GetConnectionPoint(0)->X);
   line->ConnectEnds(1);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
-  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
   EXPECT_EQ(0, line->m_ConnectTypeBegin);
 
   // A box with line cells asks nothing.
   TestBox* twoD = AddBox(page.root, 0, 0, 10, 10);
-  twoD->BeginX.SetDouble(50);
-  twoD->BeginY.SetDouble(50);
+  twoD->LineEnds().BeginX.SetDouble(50);
+  twoD->LineEnds().BeginY.SetDouble(50);
   twoD->ConnectEnds(3);
   EXPECT_EQ(nullptr, twoD->m_pGluedBegin);
   twoD->ReconnectEnds(1);
@@ -463,8 +463,8 @@ TEST(LineEndGlue, AnIndexOutsideTheTargetsRowsTakesNoCells) {
   TestLine* line = AddLine(page.root, {30, 30}, {400, 400});
   line->ConnectEnds(1);
   EXPECT_EQ(stray, line->m_pGluedBegin);
-  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
-  EXPECT_DOUBLE_EQ(30, line->BeginX.GetValue());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(30, line->PeekLineEnds().BeginX.GetValue());
   // Re-gluing then lets the target go.
   line->ReconnectEnds(1);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
@@ -491,10 +491,10 @@ TEST(LineEndGlue, DeepSweepsOnlyWithBothSwitches) {
     if (!on) page.drawing.m_ShowConnectionPoints = 1;  // one switch is not enough
     line->ConnectEnds(1);
     EXPECT_EQ(on ? member : nullptr, line->m_pGluedBegin);
-    EXPECT_EQ(on ? &member->GetConnectionPoint(0)->X : nullptr, line->ConnectBegin.GetLinkedCell());
+    EXPECT_EQ(on ? &member->GetConnectionPoint(0)->X : nullptr, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
     if (on) {
-      EXPECT_DOUBLE_EQ(50, line->BeginX.GetValue());
-      EXPECT_DOUBLE_EQ(50, line->BeginY.GetValue());
+      EXPECT_DOUBLE_EQ(50, line->PeekLineEnds().BeginX.GetValue());
+      EXPECT_DOUBLE_EQ(50, line->PeekLineEnds().BeginY.GetValue());
     }
   }
 }
@@ -510,19 +510,19 @@ TEST(LineEndGlue, WholeTargetGlueStaysOnASideMiddleAndIsLostElsewhere) {
   EXPECT_EQ(box, line->m_pGluedBegin);
   EXPECT_EQ(1, line->m_ConnectTypeBegin);
   // On the side point facing the other end at (400, 400).
-  EXPECT_DOUBLE_EQ(200, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(120, line->BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(200, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(120, line->PeekLineEnds().BeginY.GetValue());
 
   // Off its target, the end finds another one whose side middle it is on.
-  line->BeginX.SetDouble(350);
-  line->BeginY.SetDouble(100);
+  line->LineEnds().BeginX.SetDouble(350);
+  line->LineEnds().BeginY.SetDouble(100);
   line->ConnectEnds(1);
   EXPECT_EQ(other, line->m_pGluedBegin);
   EXPECT_EQ(1, line->m_ConnectTypeBegin);
-  EXPECT_DOUBLE_EQ(350, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(140, line->BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(350, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(140, line->PeekLineEnds().BeginY.GetValue());
 
-  line->BeginX.SetDouble(600);
+  line->LineEnds().BeginX.SetDouble(600);
   line->ConnectEnds(1);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
   EXPECT_EQ(0, line->m_ConnectTypeBegin);
@@ -542,13 +542,13 @@ TEST(LineEndGlue, RelationshipsGlueToTheTopmostPickableObject) {
   EXPECT_EQ(upper, line->m_pGluedBegin);
   EXPECT_EQ(far, line->m_pGluedEnd);
   EXPECT_EQ(1, line->m_ConnectTypeBegin);
-  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
 
   // Never the object at the other end: the end dropped on the begin's
   // target takes the one below it.
   line->m_ConnectTypeEnd = 0;
-  line->EndX.SetDouble(50);
-  line->EndY.SetDouble(50);
+  line->LineEnds().EndX.SetDouble(50);
+  line->LineEnds().EndY.SetDouble(50);
   line->ConnectEnds(2);
   EXPECT_EQ(lower, line->m_pGluedEnd);
 }
@@ -577,8 +577,8 @@ TEST(LineEndGlue, ReconnectingRegistersKeptGlueAndDropsTheRest) {
   // re-gluing what stays glued records no undo.
   line->m_pGluedEnd = plain;
   line->m_ConnectTypeEnd = 1;
-  line->EndX.SetDouble(300);
-  line->EndY.SetDouble(20);
+  line->LineEnds().EndX.SetDouble(300);
+  line->LineEnds().EndY.SetDouble(20);
   page.context.AddConnection(line, plain);
   CUndoStep* step = page.drawing.GetUndoList()->BeginStep();
   line->ReconnectEnds(1);
@@ -592,7 +592,7 @@ TEST(LineEndGlue, ReconnectingRegistersKeptGlueAndDropsTheRest) {
   EXPECT_EQ(1, connectors.GetSize());
 
   // Moved off the point, the old registration goes too.
-  line->BeginX.SetDouble(700);
+  line->LineEnds().BeginX.SetDouble(700);
   line->ReconnectEnds(1);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
   connectors.RemoveAll();

@@ -63,10 +63,10 @@ struct HandlePage {
   // pin in the middle.
   TestLine* AddLine(double x1, double x2, double y, double height) {
     auto* line = root.Add<TestLine>();
-    line->BeginX.SetDouble(x1);
-    line->BeginY.SetDouble(y);
-    line->EndX.SetDouble(x2);
-    line->EndY.SetDouble(y);
+    line->LineEnds().BeginX.SetDouble(x1);
+    line->LineEnds().BeginY.SetDouble(y);
+    line->LineEnds().EndX.SetDouble(x2);
+    line->LineEnds().EndY.SetDouble(y);
     line->m_Cells.Width.SetDouble(x2 - x1);
     line->m_Cells.Height.SetDouble(height);
     line->m_Cells.LocPinX.SetDouble((x2 - x1) / 2);
@@ -282,8 +282,10 @@ POINT HandlePoint(CMapObject& object, const CHitInfo& info) {
         const double w = object.m_Cells.Width.GetValue();
         object.LocalToDevice(&p, CDoublePoint(w / 2, info.m_Index == 7 ? 0.0 : object.m_Cells.Height.GetValue()));
       } else {
-        p.x = static_cast<LONG>(info.m_Index == 0 ? object.BeginX.GetValue() : object.EndX.GetValue());
-        p.y = static_cast<LONG>(info.m_Index == 0 ? object.BeginY.GetValue() : object.EndY.GetValue());
+        p.x = static_cast<LONG>(info.m_Index == 0 ? object.PeekLineEnds().BeginX.GetValue()
+                                                  : object.PeekLineEnds().EndX.GetValue());
+        p.y = static_cast<LONG>(info.m_Index == 0 ? object.PeekLineEnds().BeginY.GetValue()
+                                                  : object.PeekLineEnds().EndY.GetValue());
       }
       break;
     case HIT_ROTATION_PIN: object.LocalToDevice(&p, CDoublePoint(object.GetLocPinX(), object.GetLocPinY())); break;

@@ -22,10 +22,10 @@ TestBox* AddBox(TestGroup& group, int id, double left, double top, double cx, do
 
 TestLine* AddLine(TestGroup& group, int id, CDoublePoint begin, CDoublePoint end) {
   auto* line = group.Add<TestLine>(id);
-  line->BeginX.SetDouble(begin.x);
-  line->BeginY.SetDouble(begin.y);
-  line->EndX.SetDouble(end.x);
-  line->EndY.SetDouble(end.y);
+  line->LineEnds().BeginX.SetDouble(begin.x);
+  line->LineEnds().BeginY.SetDouble(begin.y);
+  line->LineEnds().EndX.SetDouble(end.x);
+  line->LineEnds().EndY.SetDouble(end.y);
   return line;
 }
 
@@ -51,16 +51,16 @@ TEST_F(MapObjectLineBinding, AnEndOnASiblingsConnectionPointIsGluedAndSnapped) {
   line->BindToPage(&page.context, nullptr);
   EXPECT_EQ(box, line->m_pGluedBegin);
   EXPECT_EQ(0, line->m_ConnectTypeBegin);
-  EXPECT_EQ(&box->GetConnectionPoint(0)->X, line->ConnectBegin.GetLinkedCell());
-  EXPECT_EQ(&box->GetConnectionPoint(0)->Y, line->ConnectBeginY.GetLinkedCell());
-  EXPECT_DOUBLE_EQ(230, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(110, line->BeginY.GetValue());
+  EXPECT_EQ(&box->GetConnectionPoint(0)->X, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(&box->GetConnectionPoint(0)->Y, line->PeekLineEnds().ConnectBeginY.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(230, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(110, line->PeekLineEnds().BeginY.GetValue());
   EXPECT_TRUE(IsConnected(page, line, box));
 
   EXPECT_EQ(nullptr, line->m_pGluedEnd);
   EXPECT_EQ(0, line->m_ConnectTypeEnd);
-  EXPECT_EQ(nullptr, line->ConnectEnd.GetLinkedCell());
-  EXPECT_DOUBLE_EQ(-500, line->EndX.GetValue());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectEnd.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(-500, line->PeekLineEnds().EndX.GetValue());
 }
 
 // Two boxes whose connection points meet: the begin takes the first in
@@ -84,7 +84,7 @@ TEST_F(MapObjectLineBinding, TheBeginTakesTheFirstCandidateAndTheEndTheLast) {
   lone->BindToPage(&page.context, &placed);
   EXPECT_EQ(second, lone->m_pGluedBegin);
   EXPECT_EQ(first, lone->m_pGluedEnd);
-  EXPECT_EQ(&second->GetConnectionPoint(0)->X, lone->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(&second->GetConnectionPoint(0)->X, lone->PeekLineEnds().ConnectBegin.GetLinkedCell());
 }
 
 TEST_F(MapObjectLineBinding, ThePlacedObjectsWinOverObjectsAlreadyOnThePage) {
@@ -117,11 +117,11 @@ TEST_F(MapObjectLineBinding, AnEndGluedAsAWholeKeepsItsTargetOrTakesTheOneUnderI
   EXPECT_EQ(1, line->m_ConnectTypeEnd);
   // Both ends are then fitted onto the sides the two boxes face each
   // other with: kept's left side, box's right side.
-  EXPECT_DOUBLE_EQ(500, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(520, line->BeginY.GetValue());
-  EXPECT_DOUBLE_EQ(200, line->EndX.GetValue());
-  EXPECT_DOUBLE_EQ(120, line->EndY.GetValue());
-  EXPECT_EQ(nullptr, line->ConnectEnd.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(500, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(520, line->PeekLineEnds().BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(200, line->PeekLineEnds().EndX.GetValue());
+  EXPECT_DOUBLE_EQ(120, line->PeekLineEnds().EndY.GetValue());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectEnd.GetLinkedCell());
   EXPECT_TRUE(IsConnected(page, line, kept));
   EXPECT_TRUE(IsConnected(page, line, box));
 }
@@ -129,11 +129,11 @@ TEST_F(MapObjectLineBinding, AnEndGluedAsAWholeKeepsItsTargetOrTakesTheOneUnderI
 TEST_F(MapObjectLineBinding, AGuardedEndCellKeepsItsValueWhileTheOtherSnaps) {
   TestBox* box = AddBox(page.root, 1, 0, 0, 50, 20);
   TestLine* line = AddLine(page.root, 2, {50.00005, 20.00005}, {-500, -500});
-  line->BeginX.SetFormula("=50.00005");
+  line->LineEnds().BeginX.SetFormula("=50.00005");
   line->BindToPage(&page.context, nullptr);
   ASSERT_EQ(box, line->m_pGluedBegin);
-  EXPECT_DOUBLE_EQ(50.00005, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(20, line->BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(50.00005, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(20, line->PeekLineEnds().BeginY.GetValue());
 }
 
 TEST_F(MapObjectLineBinding, AttachedLinesFollowTheirFreeEndsFormulas) {
@@ -155,9 +155,9 @@ TEST_F(MapObjectLineBinding, AttachedLinesFollowTheirFreeEndsFormulas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestLine* line = AddLine(page.root, ++id, c.begin, {350, 20});
-    if (c.beginX != nullptr) line->BeginX.SetFormula(c.beginX);
-    if (c.beginY != nullptr) line->BeginY.SetFormula(c.beginY);
-    if (c.endX != nullptr) line->EndX.SetFormula(c.endX);
+    if (c.beginX != nullptr) line->LineEnds().BeginX.SetFormula(c.beginX);
+    if (c.beginY != nullptr) line->LineEnds().BeginY.SetFormula(c.beginY);
+    if (c.endX != nullptr) line->LineEnds().EndX.SetFormula(c.endX);
     line->SetElementType(24);
     line->BindToPage(&page.context, nullptr);
     EXPECT_EQ(thirteen, line->m_pGluedEnd);
@@ -180,8 +180,8 @@ TEST_F(MapObjectLineBinding, AnEndFoundDeepSitsOnItsTargetInTheLinesOwnFrame) {
   placed.Add(box);
   line->BindToPage(&page.context, &placed);
   ASSERT_EQ(box, line->m_pGluedEnd);
-  EXPECT_DOUBLE_EQ(100 - 1000, line->EndX.GetValue());
-  EXPECT_DOUBLE_EQ(120, line->EndY.GetValue());
+  EXPECT_DOUBLE_EQ(100 - 1000, line->PeekLineEnds().EndX.GetValue());
+  EXPECT_DOUBLE_EQ(120, line->PeekLineEnds().EndY.GetValue());
 }
 
 // A kind whose deep search answers an index it has no row for.
@@ -202,9 +202,9 @@ TEST_F(MapObjectLineBinding, AnIndexOutsideTheTargetsRowsTakesNoCells) {
   placed.Add(stray);
   line->BindToPage(&page.context, &placed);
   EXPECT_EQ(stray, line->m_pGluedBegin);
-  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
-  EXPECT_EQ(nullptr, line->ConnectBeginY.GetLinkedCell());
-  EXPECT_DOUBLE_EQ(-300, line->BeginX.GetValue());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, line->PeekLineEnds().ConnectBeginY.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(-300, line->PeekLineEnds().BeginX.GetValue());
 }
 
 }  // namespace

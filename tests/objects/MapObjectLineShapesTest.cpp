@@ -21,10 +21,10 @@ std::string FormulaOf(const CCell& cell) { return std::string(cell.GetFormula().
 
 TestLine* AddLine(TestGroup& group, double x1, double y1, double x2, double y2) {
   auto* line = group.Add<TestLine>();
-  line->BeginX.SetDouble(x1);
-  line->BeginY.SetDouble(y1);
-  line->EndX.SetDouble(x2);
-  line->EndY.SetDouble(y2);
+  line->LineEnds().BeginX.SetDouble(x1);
+  line->LineEnds().BeginY.SetDouble(y1);
+  line->LineEnds().EndX.SetDouble(x2);
+  line->LineEnds().EndY.SetDouble(y2);
   return line;
 }
 
@@ -90,7 +90,7 @@ TEST(LineFormulas, BoxesKeepTheirCellsAndGroupsRewriteTheirLines) {
 
   TestLine* top = AddLine(page.root, 50, 20, 150, 20);
   top->RewriteFormulasInGroup();
-  EXPECT_TRUE(top->BeginX.GetFormula().IsEmpty());
+  EXPECT_TRUE(top->PeekLineEnds().BeginX.GetFormula().IsEmpty());
   EXPECT_EQ(FormulaOf(top->m_Cells.Width), "_HYP(EndX-BeginX;EndY-BeginY)");
 
   auto* group = page.root.Add<TestGroup>(4);
@@ -98,8 +98,8 @@ TEST(LineFormulas, BoxesKeepTheirCellsAndGroupsRewriteTheirLines) {
   group->m_Cells.Height.SetDouble(100);
   TestLine* inside = AddLine(*group, 50, 20, 150, 20);
   inside->RewriteFormulasInGroup();
-  EXPECT_EQ(FormulaOf(inside->BeginX), "Parent.Width*0.250000");
-  EXPECT_EQ(FormulaOf(inside->EndY), "Parent.Height*0.200000");
+  EXPECT_EQ(FormulaOf(inside->LineEnds().BeginX), "Parent.Width*0.250000");
+  EXPECT_EQ(FormulaOf(inside->LineEnds().EndY), "Parent.Height*0.200000");
   EXPECT_EQ(FormulaOf(inside->m_Cells.Width), "_HYP(EndX-BeginX;EndY-BeginY)");
 }
 
@@ -152,24 +152,24 @@ TEST(LineEndsOnShapes, ConnectorBetweenBoxesLandsOnFacingSides) {
   line->ConnectEnds(1 | 2 | 8);
   ASSERT_EQ(line->m_pGluedBegin, left);
   ASSERT_EQ(line->m_pGluedEnd, right);
-  ExpectAt(line->BeginX, line->BeginY, {100, 25});
-  ExpectAt(line->EndX, line->EndY, {300, 25});
-  EXPECT_TRUE(line->BeginX.GetFormula().IsEmpty());
+  ExpectAt(line->LineEnds().BeginX, line->LineEnds().BeginY, {100, 25});
+  ExpectAt(line->LineEnds().EndX, line->LineEnds().EndY, {300, 25});
+  EXPECT_TRUE(line->PeekLineEnds().BeginX.GetFormula().IsEmpty());
 
   // One target at both ends: out at the left middle, back at the bottom.
   TestLine* loop = AddLine(page.root, 0, 0, 0, 0);
   GlueWhole(page, loop, left, left);
   loop->FitEndsToShapes();
-  ExpectAt(loop->BeginX, loop->BeginY, {0, 25});
-  ExpectAt(loop->EndX, loop->EndY, {50, 50});
+  ExpectAt(loop->LineEnds().BeginX, loop->LineEnds().BeginY, {0, 25});
+  ExpectAt(loop->LineEnds().EndX, loop->LineEnds().EndY, {50, 50});
 
   // Only the begin glued: it leaves from the side point nearest the free
   // end.
   TestLine* half = AddLine(page.root, 0, 0, 50, 300);
   GlueWhole(page, half, right, nullptr);
   half->FitEndsToShapes();
-  ExpectAt(half->BeginX, half->BeginY, {300, 25});
-  ExpectAt(half->EndX, half->EndY, {50, 300});
+  ExpectAt(half->LineEnds().BeginX, half->LineEnds().BeginY, {300, 25});
+  ExpectAt(half->LineEnds().EndX, half->LineEnds().EndY, {50, 300});
 }
 
 TEST(LineEndsOnShapes, ConnectorFromABoxToATopic) {
@@ -179,8 +179,8 @@ TEST(LineEndsOnShapes, ConnectorFromABoxToATopic) {
   TestLine* line = AddLine(page.root, 0, 0, 0, 0);
   GlueWhole(page, line, box, topic);
   line->FitEndsToShapes();
-  ExpectAt(line->BeginX, line->BeginY, {100, 25});
-  ExpectAt(line->EndX, line->EndY, topic->GetHandlePoint(1, nullptr));
+  ExpectAt(line->LineEnds().BeginX, line->LineEnds().BeginY, {100, 25});
+  ExpectAt(line->LineEnds().EndX, line->LineEnds().EndY, topic->GetHandlePoint(1, nullptr));
 }
 
 TEST(LineEndsOnShapes, RelationshipBetweenTopicsLandsOnTheirBranchSides) {
@@ -193,8 +193,8 @@ TEST(LineEndsOnShapes, RelationshipBetweenTopicsLandsOnTheirBranchSides) {
   line->FitEndsToShapes();
   // The relationship's chooser picks the bottom of the upper topic and the
   // top of the lower one.
-  ExpectAt(line->BeginX, line->BeginY, upper->GetHandlePoint(3, nullptr));
-  ExpectAt(line->EndX, line->EndY, lower->GetHandlePoint(7, nullptr));
+  ExpectAt(line->LineEnds().BeginX, line->LineEnds().BeginY, upper->GetHandlePoint(3, nullptr));
+  ExpectAt(line->LineEnds().EndX, line->LineEnds().EndY, lower->GetHandlePoint(7, nullptr));
   EXPECT_NE(line->GetStateFlags() & PendingUpdate::UpdateRelationshipPath, 0u);
 }
 
@@ -219,13 +219,15 @@ TEST(LineEndsOnShapes, InsideAGroupEndsFollowTheGroupsSize) {
     TestLine* line = AddLine(*group, 50, 25, 350, 25);
     GlueWhole(page, line, left, right);
     line->FitEndsToShapes();
-    EXPECT_EQ(FormulaOf(line->BeginX), c.beginX);
-    EXPECT_EQ(FormulaOf(line->BeginY), c.beginY);
-    EXPECT_EQ(FormulaOf(line->EndX), c.endX);
-    EXPECT_EQ(FormulaOf(line->EndY), c.endY);
-    for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY}) cell->ForceEvaluate();
-    ExpectAt(line->BeginX, line->BeginY, {100, 25});
-    ExpectAt(line->EndX, line->EndY, {300, 25});
+    EXPECT_EQ(FormulaOf(line->LineEnds().BeginX), c.beginX);
+    EXPECT_EQ(FormulaOf(line->LineEnds().BeginY), c.beginY);
+    EXPECT_EQ(FormulaOf(line->LineEnds().EndX), c.endX);
+    EXPECT_EQ(FormulaOf(line->LineEnds().EndY), c.endY);
+    for (CCell* cell :
+         {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX, &line->LineEnds().EndY})
+      cell->ForceEvaluate();
+    ExpectAt(line->LineEnds().BeginX, line->LineEnds().BeginY, {100, 25});
+    ExpectAt(line->LineEnds().EndX, line->LineEnds().EndY, {300, 25});
   }
 }
 
@@ -235,15 +237,15 @@ TEST(LineEndsOnShapes, GuardedEndIsReleasedFromItsTarget) {
   TestBox* right = AddBox(page.root, 300, 0, 100, 50);
   TestLine* line = AddLine(page.root, 50, 25, 350, 200);
   GlueWhole(page, line, left, right);
-  line->EndY.SetStateBits(CellUserFormula);
+  line->LineEnds().EndY.SetStateBits(CellUserFormula);
   line->FitEndsToShapes();
   EXPECT_EQ(line->m_pGluedEnd, nullptr);
   EXPECT_EQ(line->m_ConnectTypeEnd, 0);
   EXPECT_FALSE(MapObjectLineShapesIsConnected(page, line, right));
   EXPECT_TRUE(MapObjectLineShapesIsConnected(page, line, left));
   // The begin alone faces the end where it stays.
-  ExpectAt(line->BeginX, line->BeginY, {100, 25});
-  ExpectAt(line->EndX, line->EndY, {350, 200});
+  ExpectAt(line->LineEnds().BeginX, line->LineEnds().BeginY, {100, 25});
+  ExpectAt(line->LineEnds().EndX, line->LineEnds().EndY, {350, 200});
 }
 
 // ---- Line and box ----
@@ -281,8 +283,8 @@ TEST_F(LineBoxSwitch, ThinBoxBecomesALineOfWidthOne) {
   EXPECT_EQ(box->SetIs2D(0), 1);
   EXPECT_EQ(box->Is2D(), 0);
   EXPECT_DOUBLE_EQ(box->m_Cells.Width.GetValue(), 1);
-  ExpectAt(box->BeginX, box->BeginY, {99.8, 100});
-  ExpectAt(box->EndX, box->EndY, {100.8, 100});
+  ExpectAt(box->LineEnds().BeginX, box->LineEnds().BeginY, {99.8, 100});
+  ExpectAt(box->LineEnds().EndX, box->LineEnds().EndY, {100.8, 100});
   EXPECT_EQ(FormulaOf(box->m_Cells.Width), "_HYP(EndX-BeginX;EndY-BeginY)");
   EXPECT_EQ(box->m_ConnectTypeBegin, 0);
   EXPECT_EQ(box->m_ConnectTypeEnd, 0);
@@ -294,7 +296,7 @@ TEST_F(LineBoxSwitch, LineBecomingABoxLetsGoOfItsTargets) {
   TestBox* right = AddBox(page.root, 300, 0, 100, 50);
   TestLine* line = AddLine(page.root, 100, 25, 300, 25);
   GlueWhole(page, line, left, right);
-  line->ConnectBegin.SetLinkedCell(&left->m_Cells.Width);
+  line->LineEnds().ConnectBegin.SetLinkedCell(&left->m_Cells.Width);
   EXPECT_EQ(line->SetIs2D(0), 0);
 
   EXPECT_EQ(line->SetIs2D(1), 1);
@@ -303,7 +305,7 @@ TEST_F(LineBoxSwitch, LineBecomingABoxLetsGoOfItsTargets) {
   EXPECT_EQ(line->m_pGluedEnd, nullptr);
   EXPECT_EQ(line->m_ConnectTypeBegin, 0);
   EXPECT_EQ(line->m_ConnectTypeEnd, 0);
-  EXPECT_EQ(line->ConnectBegin.GetLinkedCell(), nullptr);
+  EXPECT_EQ(line->PeekLineEnds().ConnectBegin.GetLinkedCell(), nullptr);
   EXPECT_FALSE(MapObjectLineShapesIsConnected(page, line, left));
   EXPECT_FALSE(MapObjectLineShapesIsConnected(page, line, right));
   // Letting go of each target through the registry records its glue too.

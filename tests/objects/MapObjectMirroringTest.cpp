@@ -82,9 +82,9 @@ TEST(MapObjectMirror, MirroredLineLetsGoOfItsGlue) {
   auto* begin = page.root.Add<TestBox>(1);
   auto* end = page.root.Add<TestBox>(2);
   auto* line = page.root.Add<TestLine>(3);
-  line->BeginX.SetDouble(10);
-  line->EndX.SetDouble(20);
-  line->EndY.SetDouble(5);
+  line->LineEnds().BeginX.SetDouble(10);
+  line->LineEnds().EndX.SetDouble(20);
+  line->LineEnds().EndY.SetDouble(5);
   line->m_pGluedBegin = begin;
   line->m_pGluedEnd = end;
   line->m_ConnectTypeBegin = 1;
@@ -93,15 +93,15 @@ TEST(MapObjectMirror, MirroredLineLetsGoOfItsGlue) {
   page.context.AddConnection(line, end);
 
   TestLine frozen;
-  frozen.BeginX.SetDouble(10);
+  frozen.LineEnds().BeginX.SetDouble(10);
   frozen.m_Cells.FlipX.SetStateBits(CellUserFormula);
   frozen.MirrorX(0);
-  EXPECT_EQ(10, frozen.BeginX.GetValue()) << "a guarded flip keeps even a line";
+  EXPECT_EQ(10, frozen.PeekLineEnds().BeginX.GetValue()) << "a guarded flip keeps even a line";
 
   line->MirrorX(0);
-  EXPECT_EQ(-10, line->BeginX.GetValue());
-  EXPECT_EQ(-20, line->EndX.GetValue());
-  EXPECT_EQ(5, line->EndY.GetValue());
+  EXPECT_EQ(-10, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_EQ(-20, line->PeekLineEnds().EndX.GetValue());
+  EXPECT_EQ(5, line->PeekLineEnds().EndY.GetValue());
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
   EXPECT_EQ(nullptr, line->m_pGluedEnd);
   EXPECT_EQ(0, line->m_ConnectTypeBegin);
@@ -135,10 +135,10 @@ TEST(MapObjectMirror, FlippingTwiceRestoresAndEachFlipRecordsItsLine) {
   EXPECT_EQ(50, record->m_Line);
 
   auto* line = page.root.Add<TestLine>(2);
-  line->BeginY.SetDouble(10);
+  line->LineEnds().BeginY.SetDouble(10);
   line->m_Protection = LockFlipY;
   line->FlipVertical(0);
-  EXPECT_EQ(10, line->BeginY.GetValue());
+  EXPECT_EQ(10, line->PeekLineEnds().BeginY.GetValue());
   EXPECT_FALSE(line->m_Cells.FlipY.IsTrue());
   EXPECT_EQ(2, step->GetSize()) << "a locked flip records nothing";
   page.drawing.GetUndoList()->DiscardStep();
@@ -189,13 +189,13 @@ TEST(MapObjectMirror, MovingToAnotherGroupConvertsUnguardedPlacementToThePage) {
 
   auto* line = from->Add<CountingBox>(4);
   line->m_Is2D = 0;
-  line->BeginX.SetDouble(1);
-  line->EndY.SetDouble(2);
+  line->LineEnds().BeginX.SetDouble(1);
+  line->LineEnds().EndY.SetDouble(2);
   line->SetStateFlags(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   line->MoveToGroup(&page.root);
   EXPECT_EQ(1, line->regroups);
-  EXPECT_EQ(101, line->BeginX.GetValue());
-  EXPECT_EQ(202, line->EndY.GetValue());
+  EXPECT_EQ(101, line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_EQ(202, line->PeekLineEnds().EndY.GetValue());
   EXPECT_EQ(0u, line->GetStateFlags() & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue));
   // The members left their old group's list only in the group kind.
   from->m_Members.clear();
@@ -223,7 +223,7 @@ class MapObjectPointDeletion : public ::testing::Test {
 TEST_F(MapObjectPointDeletion, SelectedConnectionPointsGoAndTheirLinesLetGo) {
   auto* line = page.root.Add<TestLine>(2);
   line->m_pGluedBegin = box;
-  line->ConnectBegin.SetLinkedCell(&box->GetConnectionPoint(3)->X);
+  line->LineEnds().ConnectBegin.SetLinkedCell(&box->GetConnectionPoint(3)->X);
   page.context.AddConnection(line, box);
   CUndoStep* step = page.drawing.GetUndoList()->BeginStep();
   CConnectionPointRow* former3 = box->GetConnectionPoint(3);

@@ -32,10 +32,10 @@ TestBox* PlaceBox(TestGroup& group, int id, double x, double y) {
 
 TestLine* PlaceLine(TestGroup& group, int id, CDoublePoint begin, CDoublePoint end) {
   auto* line = group.Add<TestLine>(id);
-  line->BeginX.SetDouble(begin.x);
-  line->BeginY.SetDouble(begin.y);
-  line->EndX.SetDouble(end.x);
-  line->EndY.SetDouble(end.y);
+  line->LineEnds().BeginX.SetDouble(begin.x);
+  line->LineEnds().BeginY.SetDouble(begin.y);
+  line->LineEnds().EndX.SetDouble(end.x);
+  line->LineEnds().EndY.SetDouble(end.y);
   line->m_Cells.OriginX.SetDouble((begin.x + end.x) / 2);
   line->m_Cells.OriginY.SetDouble((begin.y + end.y) / 2);
   return line;
@@ -72,13 +72,13 @@ TEST(MovesByOffset, LocksHalfGluedEndsAndTurnedGroups) {
     object->m_HitIndex = c.hitIndex;
     const double ox = object->m_Cells.OriginX.GetValue();
     const double oy = object->m_Cells.OriginY.GetValue();
-    const double bx = object->BeginX.GetValue();
-    const double ex = object->EndX.GetValue();
+    const double bx = object->PeekLineEnds().BeginX.GetValue();
+    const double ex = object->PeekLineEnds().EndX.GetValue();
     object->MoveByOffset(10, 0);
     EXPECT_NEAR(object->m_Cells.OriginX.GetValue() - ox, c.dOriginX, 1e-9);
     EXPECT_NEAR(object->m_Cells.OriginY.GetValue() - oy, c.dOriginY, 1e-9);
-    EXPECT_NEAR(object->BeginX.GetValue() - bx, c.dBeginX, 1e-9);
-    EXPECT_NEAR(object->EndX.GetValue() - ex, c.dEndX, 1e-9);
+    EXPECT_NEAR(object->PeekLineEnds().BeginX.GetValue() - bx, c.dBeginX, 1e-9);
+    EXPECT_NEAR(object->PeekLineEnds().EndX.GetValue() - ex, c.dEndX, 1e-9);
   }
 }
 
@@ -103,9 +103,9 @@ TEST(MovesTurnBy, MirroredGroupTurnsTheOtherWayAndAnglesStayInRange) {
   line->ResetChildOffset();
   line->m_Cells.OriginX.SetDouble(50);
   line->TurnBy(kMapObjectMovesPi / 2);
-  EXPECT_NEAR(line->BeginX.GetValue(), 50, 1e-9);
-  EXPECT_NEAR(line->BeginY.GetValue(), -50, 1e-9);
-  EXPECT_NEAR(line->EndY.GetValue(), 50, 1e-9);
+  EXPECT_NEAR(line->PeekLineEnds().BeginX.GetValue(), 50, 1e-9);
+  EXPECT_NEAR(line->PeekLineEnds().BeginY.GetValue(), -50, 1e-9);
+  EXPECT_NEAR(line->PeekLineEnds().EndY.GetValue(), 50, 1e-9);
   EXPECT_NE(line->GetStateFlags() & PendingUpdate::UpdatePinInGroup, 0u);
 }
 

@@ -455,10 +455,10 @@ TEST(MapObjectRecordTest, PageValuesAreWrittenAsPagePositions) {
 
 TEST(MapObjectRecordTest, LineRecordCarriesItsEndsAndGlueTypes) {
   TestLine line;
-  line.BeginX.SetDouble(1);
-  line.BeginY.SetDouble(2);
-  line.EndX.SetDouble(3);
-  line.EndY.SetFormula("=Height");
+  line.LineEnds().BeginX.SetDouble(1);
+  line.LineEnds().BeginY.SetDouble(2);
+  line.LineEnds().EndX.SetDouble(3);
+  line.LineEnds().EndY.SetFormula("=Height");
   line.m_ConnectTypeBegin = 1;
   line.m_ConnectTypeEnd = 2;
   const std::vector<BYTE> native = StoreNative(line);
@@ -481,8 +481,8 @@ TEST(MapObjectRecordTest, LineRecordCarriesItsEndsAndGlueTypes) {
     else
       MapObjectRecordLoadNative(read, native, 37);
     EXPECT_EQ(0, read.m_Is2D);
-    EXPECT_DOUBLE_EQ(3, read.EndX.GetValue());
-    EXPECT_STREQ("=Height", read.EndY.GetFormula());
+    EXPECT_DOUBLE_EQ(3, read.PeekLineEnds().EndX.GetValue());
+    EXPECT_STREQ("=Height", read.PeekLineEnds().EndY.GetFormula());
     EXPECT_EQ(2, read.m_ConnectTypeEnd);
   }
 }
@@ -490,7 +490,7 @@ TEST(MapObjectRecordTest, LineRecordCarriesItsEndsAndGlueTypes) {
 TEST(MapObjectRecordTest, EveryRowKindRoundTripsInBothForms) {
   TestLine line;
   FillBox(line);
-  line.EndX.SetDouble(3);
+  line.LineEnds().EndX.SetDouble(3);
   line.m_ConnectTypeEnd = 2;
   auto* variable = new CVariableRow;
   variable->X.SetFormula("=Width*2");

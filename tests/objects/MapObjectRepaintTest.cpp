@@ -243,10 +243,10 @@ TEST(RepaintToolHandles, ControlHandlesAndLineEnds) {
   group->m_Cells.OriginY.SetDouble(600);
   page.root.SetWorldTransform(nullptr);
   auto* line = group->Add<TestLine>(2);
-  line->BeginX.SetDouble(10);
-  line->BeginY.SetDouble(20);
-  line->EndX.SetDouble(30);
-  line->EndY.SetDouble(40);
+  line->LineEnds().BeginX.SetDouble(10);
+  line->LineEnds().BeginY.SetDouble(20);
+  line->LineEnds().EndX.SetDouble(30);
+  line->LineEnds().EndY.SetDouble(40);
   CDoubleRect ends;
   line->AddToolHandleArea(ends, 0);
   ExpectRect(CDoubleRect(509, 531, 619, 641), ends);

@@ -80,10 +80,10 @@ struct GluedLine {
     point = new CConnectionPointRow;
     a->AddConnectionPoint(point);
     line = page.root.Add<TestLine>(3);
-    line->EndX.SetDouble(40);
+    line->LineEnds().EndX.SetDouble(40);
     line->m_pGluedBegin = a;
-    line->ConnectBegin.SetLinkedCell(&point->X);
-    line->ConnectBeginY.SetLinkedCell(&point->Y);
+    line->LineEnds().ConnectBegin.SetLinkedCell(&point->X);
+    line->LineEnds().ConnectBeginY.SetLinkedCell(&point->Y);
     line->m_pGluedEnd = b;
     line->m_ConnectTypeEnd = 1;
     page.context.AddConnection(line, a);
@@ -98,24 +98,24 @@ struct GluedLine {
 
 TEST(ConnectorSnapshots, LineGetsItsEndsAndOnlyItsGluedEndsRegisteredAgain) {
   GluedLine g;
-  Compile(*g.line, g.line->BeginX, "EndX+1");
+  Compile(*g.line, g.line->LineEnds().BeginX, "EndX+1");
   g.line->m_ConnectTypeEnd = 0;  // a target, but neither a link cell nor whole-object glue
   auto snapshot = g.line->TakeConnectorSnapshot();
 
   g.page.context.RemoveConnection(g.line, g.a, 1);
   g.page.context.RemoveConnection(g.line, g.b, 2);
-  g.line->BeginX.ClearFormula();
-  g.line->BeginX.SetDouble(99);
+  g.line->LineEnds().BeginX.ClearFormula();
+  g.line->LineEnds().BeginX.SetDouble(99);
   g.line->m_ConnectTypeBegin = 1;
   ASSERT_EQ(nullptr, g.line->m_pGluedBegin);
 
-  g.line->EndX.SetDouble(50);
+  g.line->LineEnds().EndX.SetDouble(50);
   g.line->RestoreConnectorSnapshot(*snapshot);
-  EXPECT_STREQ("EndX+1", g.line->BeginX.GetFormula());
-  EXPECT_EQ(40, g.line->EndX.GetValue()) << "plain when the drag began";
-  EXPECT_EQ(41, g.line->BeginX.GetValue());
+  EXPECT_STREQ("EndX+1", g.line->PeekLineEnds().BeginX.GetFormula());
+  EXPECT_EQ(40, g.line->PeekLineEnds().EndX.GetValue()) << "plain when the drag began";
+  EXPECT_EQ(41, g.line->PeekLineEnds().BeginX.GetValue());
   EXPECT_EQ(g.a, g.line->m_pGluedBegin);
-  EXPECT_EQ(&g.point->X, g.line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(&g.point->X, g.line->PeekLineEnds().ConnectBegin.GetLinkedCell());
   EXPECT_EQ(0, g.line->m_ConnectTypeBegin);
   EXPECT_EQ(g.b, g.line->m_pGluedEnd);
   EXPECT_TRUE(IsRegistered(g.page.context, g.a, g.line));
@@ -129,35 +129,35 @@ TEST(ConnectorSnapshots, RestoringAfterATargetWasDeletedSkipsIt) {
   delete g.a;
   g.line->RestoreConnectorSnapshot(*snapshot);
   EXPECT_EQ(nullptr, g.line->m_pGluedBegin);
-  EXPECT_EQ(nullptr, g.line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, g.line->PeekLineEnds().ConnectBegin.GetLinkedCell());
   EXPECT_EQ(g.b, g.line->m_pGluedEnd);
   EXPECT_TRUE(IsRegistered(g.page.context, g.b, g.line));
 
   TestLine other;
-  other.BeginX.SetDouble(3);
+  other.LineEnds().BeginX.SetDouble(3);
   other.RestoreConnectorSnapshot(*snapshot);
   EXPECT_EQ(nullptr, other.m_pGluedEnd) << "a snapshot of another object changes nothing";
 }
 
 TEST(ConnectorSnapshots, SwappingEndsExchangesValuesAndGlueButKeepsGuardedCells) {
   GluedLine g;
-  g.line->BeginX.SetDouble(1);
-  g.line->BeginY.SetDouble(2);
-  g.line->EndX.SetDouble(3);
-  g.line->EndY.SetDouble(4);
-  g.line->EndX.SetStateBits(CellUserFormula);
+  g.line->LineEnds().BeginX.SetDouble(1);
+  g.line->LineEnds().BeginY.SetDouble(2);
+  g.line->LineEnds().EndX.SetDouble(3);
+  g.line->LineEnds().EndY.SetDouble(4);
+  g.line->LineEnds().EndX.SetStateBits(CellUserFormula);
   CUndoStep* step = g.page.drawing.GetUndoList()->BeginStep();
   g.line->SwapEnds();
-  EXPECT_EQ(3, g.line->BeginX.GetValue());
-  EXPECT_EQ(4, g.line->BeginY.GetValue());
-  EXPECT_EQ(3, g.line->EndX.GetValue()) << "guarded";
-  EXPECT_EQ(2, g.line->EndY.GetValue());
+  EXPECT_EQ(3, g.line->PeekLineEnds().BeginX.GetValue());
+  EXPECT_EQ(4, g.line->PeekLineEnds().BeginY.GetValue());
+  EXPECT_EQ(3, g.line->PeekLineEnds().EndX.GetValue()) << "guarded";
+  EXPECT_EQ(2, g.line->PeekLineEnds().EndY.GetValue());
   EXPECT_EQ(g.b, g.line->m_pGluedBegin);
   EXPECT_EQ(1, g.line->m_ConnectTypeBegin);
-  EXPECT_EQ(nullptr, g.line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, g.line->PeekLineEnds().ConnectBegin.GetLinkedCell());
   EXPECT_EQ(g.a, g.line->m_pGluedEnd);
   EXPECT_EQ(0, g.line->m_ConnectTypeEnd);
-  EXPECT_EQ(&g.point->Y, g.line->ConnectEndY.GetLinkedCell());
+  EXPECT_EQ(&g.point->Y, g.line->PeekLineEnds().ConnectEndY.GetLinkedCell());
   const UINT bits = PendingUpdate::EndsFixed | PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup;
   EXPECT_EQ(bits, g.line->GetStateFlags() & bits);
   ASSERT_EQ(1, step->GetSize());

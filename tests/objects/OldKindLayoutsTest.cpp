@@ -100,8 +100,8 @@ TEST(OldConnectorLayout, EndDataByVersion) {
     EXPECT_EQ(0, connector.Is2D()) << c.version;
     EXPECT_EQ(1, connector.GetGeometrySectionCount()) << c.version;
     if (c.endPoints) {
-      EXPECT_EQ(1, connector.BeginX.GetValue());
-      EXPECT_EQ(4, connector.EndY.GetValue());
+      EXPECT_EQ(1, connector.PeekLineEnds().BeginX.GetValue());
+      EXPECT_EQ(4, connector.PeekLineEnds().EndY.GetValue());
       const int glue = c.glueTypes >= 0 ? c.glueTypes : 0;
       EXPECT_EQ(glue, connector.m_ConnectTypeBegin) << c.version;
       EXPECT_EQ(glue, connector.m_ConnectTypeEnd) << c.version;

@@ -143,13 +143,13 @@ class PendingUpdatesGlue : public ::testing::Test {
     point->Y.SetDouble(5);
     target->AddConnectionPoint(point);
     line = page.root.Add<TestLine>(2);
-    line->EndX.SetDouble(500);
-    line->EndY.SetDouble(500);
+    line->LineEnds().EndX.SetDouble(500);
+    line->LineEnds().EndY.SetDouble(500);
   }
   void GlueBegin() {
     line->m_pGluedBegin = target;
-    line->ConnectBegin.SetLinkedCell(&point->X);
-    line->ConnectBeginY.SetLinkedCell(&point->Y);
+    line->LineEnds().ConnectBegin.SetLinkedCell(&point->X);
+    line->LineEnds().ConnectBeginY.SetLinkedCell(&point->Y);
     page.context.AddConnection(line, target);
   }
   bool Listed() {
@@ -177,12 +177,12 @@ TEST_F(PendingUpdatesGlue, BeginGlueIsDecidedAgainUnlessTheEndsAreFixed) {
   };
   for (const Case& c : cases) {
     GlueBegin();
-    line->BeginX.SetDouble(c.beginX);
-    line->BeginY.SetDouble(80);
+    line->LineEnds().BeginX.SetDouble(c.beginX);
+    line->LineEnds().BeginY.SetDouble(80);
     line->SetStateFlags(c.flags);
     line->ApplyPendingUpdates();
     EXPECT_EQ(line->m_pGluedBegin == target, c.glued) << c.what;
-    EXPECT_EQ(line->ConnectBegin.GetLinkedCell() == &point->X, c.glued) << c.what;
+    EXPECT_EQ(line->PeekLineEnds().ConnectBegin.GetLinkedCell() == &point->X, c.glued) << c.what;
     EXPECT_EQ(Listed(), c.glued) << c.what;
     EXPECT_EQ(line->GetStateFlags(), 0u) << c.what;
     page.context.RemoveConnection(line, target, GlueBothEnds);
@@ -270,10 +270,10 @@ TEST(PendingUpdatesCells, CollectCellsListsRowsThenTransformThenEnds) {
                                         &t.Angle,
                                         &t.FlipX,
                                         &t.FlipY,
-                                        &box->BeginX,
-                                        &box->BeginY,
-                                        &box->EndX,
-                                        &box->EndY};
+                                        &box->LineEnds().BeginX,
+                                        &box->LineEnds().BeginY,
+                                        &box->LineEnds().EndX,
+                                        &box->LineEnds().EndY};
   std::vector<CCell*> cells{nullptr};  // appended to, not replaced
   box->CollectCells(cells);
   ASSERT_EQ(cells.size(), expected.size() + 1);
@@ -303,8 +303,8 @@ TEST(PendingUpdatesDetach, ObjectLeavesEveryListAndCanBeDeletedDuringADrain) {
   victim->AddConnectionPoint(point);
   ASSERT_TRUE(parent->AddChildNoUndo(victim, false));
   line->m_pGluedBegin = victim;
-  line->ConnectBegin.SetLinkedCell(&point->X);
-  line->ConnectBeginY.SetLinkedCell(&point->Y);
+  line->LineEnds().ConnectBegin.SetLinkedCell(&point->X);
+  line->LineEnds().ConnectBeginY.SetLinkedCell(&point->Y);
   page.context.AddConnection(line, victim);
   page.context.AddConnection(victim, parent);
   victim->m_pGluedEnd = parent;

@@ -122,12 +122,12 @@ TEST(ShapeObjectLine, EndsUnderAParentAreParentLocal) {
   CShapeObject line(group, begin, end);
   CDoublePoint local;
   group->WorldToLocal(&local, begin);
-  EXPECT_NEAR(local.x, line.BeginX.GetValue(), kShapeObjectTolerance);
-  EXPECT_NEAR(local.y, line.BeginY.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(local.x, line.PeekLineEnds().BeginX.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(local.y, line.PeekLineEnds().BeginY.GetValue(), kShapeObjectTolerance);
   group->WorldToLocal(&local, end);
-  EXPECT_NEAR(local.x, line.EndX.GetValue(), kShapeObjectTolerance);
-  EXPECT_NEAR(local.y, line.EndY.GetValue(), kShapeObjectTolerance);
-  EXPECT_NE(begin.x, line.BeginX.GetValue());
+  EXPECT_NEAR(local.x, line.PeekLineEnds().EndX.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(local.y, line.PeekLineEnds().EndY.GetValue(), kShapeObjectTolerance);
+  EXPECT_NE(begin.x, line.PeekLineEnds().BeginX.GetValue());
   EXPECT_EQ(group, line.GetOwningGroup());
   EXPECT_EQ(&page.context, line.GetPageContext());
   EXPECT_GT(line.GetObjectId(), 0);

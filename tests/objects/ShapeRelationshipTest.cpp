@@ -38,10 +38,10 @@ struct Relationship {
   std::vector<CCell*> Cells() { return {start->GetCell(2), start->GetCell(3), knot->GetCell(2), knot->GetCell(3)}; }
   // Ends and the two boxes given by their centres, 40 x 20 each.
   void Place(CDoublePoint pb, CDoublePoint pe, CDoublePoint beginCentre, CDoublePoint endCentre) {
-    SetPlain(line->BeginX, pb.x);
-    SetPlain(line->BeginY, pb.y);
-    SetPlain(line->EndX, pe.x);
-    SetPlain(line->EndY, pe.y);
+    SetPlain(line->LineEnds().BeginX, pb.x);
+    SetPlain(line->LineEnds().BeginY, pb.y);
+    SetPlain(line->LineEnds().EndX, pe.x);
+    SetPlain(line->LineEnds().EndY, pe.y);
     PlaceBox(*begin, beginCentre.x - 20, beginCentre.y - 10, 40, 20);
     PlaceBox(*end, endCentre.x - 20, endCentre.y - 10, 40, 20);
   }

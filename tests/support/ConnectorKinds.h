@@ -11,10 +11,10 @@ namespace connector_kinds {
 // Writes the ends (in the root's coordinates, which are the page's) and
 // evaluates the transform that follows them, as a recalculation would.
 inline void SetEnds(CConnectorObject* connector, CDoublePoint begin, CDoublePoint end) {
-  connector->BeginX.SetDouble(begin.x);
-  connector->BeginY.SetDouble(begin.y);
-  connector->EndX.SetDouble(end.x);
-  connector->EndY.SetDouble(end.y);
+  connector->LineEnds().BeginX.SetDouble(begin.x);
+  connector->LineEnds().BeginY.SetDouble(begin.y);
+  connector->LineEnds().EndX.SetDouble(end.x);
+  connector->LineEnds().EndY.SetDouble(end.y);
   CShapeCellBlock& cells = *connector->GetTransformCells();
   for (CCell* cell : {static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
                       static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.OriginX),

@@ -46,10 +46,10 @@ struct Scene {
   CConnectorObject* AddSmart(CDoublePoint begin, CDoublePoint end, const std::vector<CDoublePoint>& rows) {
     auto* connector = new CConnectorObject(&page.root, begin);
     page.root.Adopt(connector);
-    connector->BeginX.SetDouble(begin.x);
-    connector->BeginY.SetDouble(begin.y);
-    connector->EndX.SetDouble(end.x);
-    connector->EndY.SetDouble(end.y);
+    connector->LineEnds().BeginX.SetDouble(begin.x);
+    connector->LineEnds().BeginY.SetDouble(begin.y);
+    connector->LineEnds().EndX.SetDouble(end.x);
+    connector->LineEnds().EndY.SetDouble(end.y);
     Evaluate(connector);
     CGeometrySection* section = connector->GetSection(0);
     for (int i = 0; i < section->GetRowCount() && i < static_cast<int>(rows.size()); ++i)

@@ -182,11 +182,18 @@ inline void Object(Facts& facts, const std::string& key, CMapObject& object, con
   // The frame under its own names, then every cell the object has, in the
   // order the object gives them.
   const CShapeCellBlock& frame = object.m_Cells;
-  const std::pair<const char*, const CCell*> named[] = {
-      {"PinX", &frame.OriginX},   {"PinY", &frame.OriginY}, {"Width", &frame.Width},
-      {"Height", &frame.Height},  {"LocPinX", &frame.LocPinX}, {"LocPinY", &frame.LocPinY},
-      {"Angle", &frame.Angle},    {"BeginX", &object.BeginX}, {"BeginY", &object.BeginY},
-      {"EndX", &object.EndX},     {"EndY", &object.EndY},   {"FillForegnd", &object.FillForegnd}};
+  const std::pair<const char*, const CCell*> named[] = {{"PinX", &frame.OriginX},
+                                                        {"PinY", &frame.OriginY},
+                                                        {"Width", &frame.Width},
+                                                        {"Height", &frame.Height},
+                                                        {"LocPinX", &frame.LocPinX},
+                                                        {"LocPinY", &frame.LocPinY},
+                                                        {"Angle", &frame.Angle},
+                                                        {"BeginX", &object.LineEnds().BeginX},
+                                                        {"BeginY", &object.LineEnds().BeginY},
+                                                        {"EndX", &object.LineEnds().EndX},
+                                                        {"EndY", &object.LineEnds().EndY},
+                                                        {"FillForegnd", &object.FillForegnd}};
   for (const auto& [name, cell] : named) facts[key + " " + name] = Cell(*cell, digits);
   std::vector<CCell*> cells;
   object.CollectCells(cells);

@@ -96,8 +96,17 @@ inline void DumpObject(std::ostringstream& out, CMapObject* object, int depth) {
       << extent.top << " " << extent.bottom << "\n";
   std::vector<CCell*> cells;
   object->CollectCells(cells);
+  // Line ends, which an object makes on first use, are listed as it reads
+  // them whether it has made them or not.
+  const CLineEndCells& ends = object->PeekLineEnds();
+  const CCell* endCells[] = {&ends.BeginX, &ends.BeginY, &ends.EndX, &ends.EndY};
+  std::erase_if(cells, [&endCells](const CCell* cell) { return std::ranges::find(endCells, cell) != std::end(endCells); });
   out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "cells";
-  for (CCell* cell : cells)
+  for (const CCell* cell : cells)
+    out << " [" << static_cast<const char*>(cell->GetFormula()) << "=" << static_cast<const char*>(cell->GetValueText())
+        << "]";
+  out << " ends";
+  for (const CCell* cell : endCells)
     out << " [" << static_cast<const char*>(cell->GetFormula()) << "=" << static_cast<const char*>(cell->GetValueText())
         << "]";
   out << "\n";

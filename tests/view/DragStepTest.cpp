@@ -151,10 +151,10 @@ TEST_F(ConstrainDragTest, ControlPointAnchorUnlessABehaviourIsOne) {
 TEST_F(ConstrainDragTest, LineEndConstrainsFromTheOtherEnd) {
   CShapeObject* line = AddBox(500, 400, 200, 100);
   line->m_Is2D = 0;
-  shape_scene::SetPlain(line->BeginX, 100.0);
-  shape_scene::SetPlain(line->BeginY, 200.0);
-  shape_scene::SetPlain(line->EndX, 300.0);
-  shape_scene::SetPlain(line->EndY, 260.0);
+  shape_scene::SetPlain(line->LineEnds().BeginX, 100.0);
+  shape_scene::SetPlain(line->LineEnds().BeginY, 200.0);
+  shape_scene::SetPlain(line->LineEnds().EndX, 300.0);
+  shape_scene::SetPlain(line->LineEnds().EndY, 260.0);
   m_view->m_pHitObject = line;
   // The ends are in the owning group's frame.
   CDoublePoint begin;

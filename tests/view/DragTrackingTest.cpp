@@ -46,10 +46,10 @@ TEST_F(DragTracking, RecordedOffsetsByPointKind) {
   // index, and the first entry, of another kind, adds nothing.
   CShapeObject* other = AddBox(100, 100, 50, 50);
   CShapeObject* shape = AddBox(500, 400, 200, 100);
-  shape_scene::SetPlain(shape->BeginX, 100.0);
-  shape_scene::SetPlain(shape->BeginY, 200.0);
-  shape_scene::SetPlain(shape->EndX, 300.0);
-  shape_scene::SetPlain(shape->EndY, 260.0);
+  shape_scene::SetPlain(shape->LineEnds().BeginX, 100.0);
+  shape_scene::SetPlain(shape->LineEnds().BeginY, 200.0);
+  shape_scene::SetPlain(shape->LineEnds().EndX, 300.0);
+  shape_scene::SetPlain(shape->LineEnds().EndY, 260.0);
   for (int i = 0; i < 2; ++i) {
     auto* point = new CConnectionPointRow;
     shape_scene::SetPlain(point->X, 10.0 + i);

@@ -141,8 +141,8 @@ class DrawingDragFixture : public drag_step::PointerFixture {
             << text->TextWidth.GetValue() << "x" << text->TextHeight.GetValue() << " turned "
             << text->TextAngle.GetValue();
       if (object->Is2D() == 0)
-        out << " ends " << object->BeginX.GetValue() << "," << object->BeginY.GetValue() << " "
-            << object->EndX.GetValue() << "," << object->EndY.GetValue();
+        out << " ends " << object->PeekLineEnds().BeginX.GetValue() << "," << object->PeekLineEnds().BeginY.GetValue()
+            << " " << object->PeekLineEnds().EndX.GetValue() << "," << object->PeekLineEnds().EndY.GetValue();
       for (int s = 0; s < object->GetGeometrySectionCount(); ++s) {
         out << " s" << s << ":";
         for (int r = 0; r < object->GetGeometryRowCount(s); ++r) {

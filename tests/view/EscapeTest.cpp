@@ -547,7 +547,9 @@ TEST_F(EscapeFixture, ALineEndPulledOffItsObjectIsGluedThereAgain) {
   m_view->ClearSelection(-1);
   m_view->AddToSelection(line, 1, 1);
   CPoint at;
-  ASSERT_TRUE(FindHandle(line, HitLineEnd, CDoublePoint(line->EndX.GetValue(), line->EndY.GetValue()), 30, &at));
+  ASSERT_TRUE(FindHandle(line, HitLineEnd,
+                         CDoublePoint(line->PeekLineEnds().EndX.GetValue(), line->PeekLineEnds().EndY.GetValue()), 30,
+                         &at));
   const std::string before = Dump();
   const INT_PTR steps = Undo()->GetSize();
   Press(at);

@@ -349,8 +349,8 @@ TEST_F(HitCursors, ADraggedLineEndShowsWhetherAndHowItIsGlued) {
     line->m_Is2D = 0;
     if (c.kind == 2) line->SetElementType(21);
     line->m_HitIndex = 1;
-    line->EndX.SetDouble(450);
-    line->EndY.SetDouble(130);
+    line->LineEnds().EndX.SetDouble(450);
+    line->LineEnds().EndY.SetDouble(130);
     line->m_pGluedEnd = c.glued ? target : nullptr;
     line->m_ConnectTypeEnd = c.glueKind;
     m_view->m_pDragObjectB = line.get();

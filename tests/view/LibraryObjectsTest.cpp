@@ -189,10 +189,10 @@ TEST_F(LibraryObjects, ALineGluedToTwoSelectedBoxesKeepsItsEndsBesideThemInTheTe
   CMapObject* line = m_root->GetMember(2);
   ASSERT_EQ(line->Is2D(), 0);
   // Where the ends lie from the boxes' pins.
-  const double beginX = line->BeginX.GetValue() - a->m_Cells.OriginX.GetValue();
-  const double beginY = line->BeginY.GetValue() - a->m_Cells.OriginY.GetValue();
-  const double endX = line->EndX.GetValue() - b->m_Cells.OriginX.GetValue();
-  const double endY = line->EndY.GetValue() - b->m_Cells.OriginY.GetValue();
+  const double beginX = line->PeekLineEnds().BeginX.GetValue() - a->m_Cells.OriginX.GetValue();
+  const double beginY = line->PeekLineEnds().BeginY.GetValue() - a->m_Cells.OriginY.GetValue();
+  const double endX = line->PeekLineEnds().EndX.GetValue() - b->m_Cells.OriginX.GetValue();
+  const double endY = line->PeekLineEnds().EndY.GetValue() - b->m_Cells.OriginY.GetValue();
   for (CMapObject* object : {static_cast<CMapObject*>(a), static_cast<CMapObject*>(b), line})
     m_view->AddToSelection(object, 1, 1);
 
@@ -202,10 +202,10 @@ TEST_F(LibraryObjects, ALineGluedToTwoSelectedBoxesKeepsItsEndsBesideThemInTheTe
   CMapObject* copyA = templ->GetMember(0);
   CMapObject* copyB = templ->GetMember(1);
   CMapObject* copyLine = templ->GetMember(2);
-  EXPECT_NEAR(copyLine->BeginX.GetValue() - copyA->m_Cells.OriginX.GetValue(), beginX, 1e-6);
-  EXPECT_NEAR(copyLine->BeginY.GetValue() - copyA->m_Cells.OriginY.GetValue(), beginY, 1e-6);
-  EXPECT_NEAR(copyLine->EndX.GetValue() - copyB->m_Cells.OriginX.GetValue(), endX, 1e-6);
-  EXPECT_NEAR(copyLine->EndY.GetValue() - copyB->m_Cells.OriginY.GetValue(), endY, 1e-6);
+  EXPECT_NEAR(copyLine->PeekLineEnds().BeginX.GetValue() - copyA->m_Cells.OriginX.GetValue(), beginX, 1e-6);
+  EXPECT_NEAR(copyLine->PeekLineEnds().BeginY.GetValue() - copyA->m_Cells.OriginY.GetValue(), beginY, 1e-6);
+  EXPECT_NEAR(copyLine->PeekLineEnds().EndX.GetValue() - copyB->m_Cells.OriginX.GetValue(), endX, 1e-6);
+  EXPECT_NEAR(copyLine->PeekLineEnds().EndY.GetValue() - copyB->m_Cells.OriginY.GetValue(), endY, 1e-6);
   // Inside the group's own frame, which starts at its corner.
   EXPECT_GE(copyA->m_Cells.OriginX.GetValue(), 0.0);
   EXPECT_LE(copyB->m_Cells.OriginX.GetValue(), templ->m_Cells.Width.GetValue());

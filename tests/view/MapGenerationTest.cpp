@@ -422,10 +422,10 @@ TEST_F(MapGenerationTest, ALineEndOnAPointInsideALaterTopicTakesWhatTheWalkTakes
 
   auto* line = new CShapeObject;
   line->m_Is2D = 0;
-  shape_scene::SetPlain(line->BeginX, point.x);
-  shape_scene::SetPlain(line->BeginY, point.y);
-  shape_scene::SetPlain(line->EndX, point.x);
-  shape_scene::SetPlain(line->EndY, point.y);
+  shape_scene::SetPlain(line->LineEnds().BeginX, point.x);
+  shape_scene::SetPlain(line->LineEnds().BeginY, point.y);
+  shape_scene::SetPlain(line->LineEnds().EndX, point.x);
+  shape_scene::SetPlain(line->LineEnds().EndY, point.y);
   line->SetAttachedTo(t.mains[0], false);
   m_view->GenerateMap(t.tree.get(), 1);
 

@@ -420,10 +420,10 @@ class ConnectionEnds : public MoveDrag {
   GluingLine* Line(double x1, double y1, double x2, double y2) {
     auto* line = Add(m_root, new GluingLine, (x1 + x2) / 2, (y1 + y2) / 2, 10, 10);
     line->m_Is2D = 0;
-    shape_scene::SetPlain(line->BeginX, x1);
-    shape_scene::SetPlain(line->BeginY, y1);
-    shape_scene::SetPlain(line->EndX, x2);
-    shape_scene::SetPlain(line->EndY, y2);
+    shape_scene::SetPlain(line->LineEnds().BeginX, x1);
+    shape_scene::SetPlain(line->LineEnds().BeginY, y1);
+    shape_scene::SetPlain(line->LineEnds().EndX, x2);
+    shape_scene::SetPlain(line->LineEnds().EndY, y2);
     return line;
   }
   std::vector<int> StepCodes() {
@@ -443,8 +443,8 @@ TEST_F(ConnectionEnds, ALineEndRecordsWhereItStoodAndTheGlueOfTheDraggedEnd) {
   m_view->m_ptDragStart = CDoublePoint(250, 250);
   // The end stood 2 and 3 units off the press.
   m_view->m_pointMoves.Add(CPointMove{0, 1, 2.0, 3.0});
-  shape_scene::SetPlain(line->EndX, 300);
-  shape_scene::SetPlain(line->EndY, 300);
+  shape_scene::SetPlain(line->LineEnds().EndX, 300);
+  shape_scene::SetPlain(line->LineEnds().EndY, 300);
   line->endTarget = target;
 
   EXPECT_TRUE(m_view->FinishLineEndDrag());

@@ -27,7 +27,9 @@ class MoveGlue : public DrawingDragFixture {
     }
     return box;
   }
-  static CDoublePoint End(const CMapObject* line) { return CDoublePoint(line->EndX.GetValue(), line->EndY.GetValue()); }
+  static CDoublePoint End(const CMapObject* line) {
+    return CDoublePoint(line->PeekLineEnds().EndX.GetValue(), line->PeekLineEnds().EndY.GetValue());
+  }
   static CDoublePoint PointOf(CMapObject* box) {
     const CConnectionPointRow* row = box->GetConnectionPoint(0);
     CDoublePoint page;

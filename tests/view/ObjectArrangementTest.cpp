@@ -87,10 +87,10 @@ class ObjectArrangement : public services_support::ServicesFixture {
     const double h = std::fabs(end.y - begin.y) + 1;
     CShapeObject* line = Add(m_root, new CShapeObject, (begin.x + end.x) / 2, (begin.y + end.y) / 2, w, h);
     line->m_Is2D = 0;
-    shape_scene::SetPlain(line->BeginX, begin.x);
-    shape_scene::SetPlain(line->BeginY, begin.y);
-    shape_scene::SetPlain(line->EndX, end.x);
-    shape_scene::SetPlain(line->EndY, end.y);
+    shape_scene::SetPlain(line->LineEnds().BeginX, begin.x);
+    shape_scene::SetPlain(line->LineEnds().BeginY, begin.y);
+    shape_scene::SetPlain(line->LineEnds().EndX, end.x);
+    shape_scene::SetPlain(line->LineEnds().EndY, end.y);
     line->m_pGluedBegin = a;
     line->m_pGluedEnd = b;
     return line;
@@ -363,8 +363,8 @@ TEST_F(ObjectArrangement, AFlipMirrorsTheBoxesAboutTheirPinCentreAndLeavesTheGlu
   // The line is neither mirrored nor flipped by the command: its glue
   // carries it with the boxes.
   EXPECT_FALSE(line->m_Cells.FlipX.IsTrue());
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 350);
-  EXPECT_DOUBLE_EQ(line->EndX.GetValue(), 650);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 350);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndX.GetValue(), 650);
   EXPECT_EQ(UndoText(), "&Undo Flip Horizontal\tCtrl+Z");
 
   Command(kUndo);
@@ -392,17 +392,19 @@ TEST_F(ObjectArrangement, ReverseEndsSwapsALinesEndsAndGlueAsOneStepThatUndoes) 
   Undo()->Clear();
 
   Command(kReverseEnds);
-  ExpectNear({650, 500}, {line->BeginX.GetValue(), line->BeginY.GetValue()}, "begin");
-  ExpectNear({350, 300}, {line->EndX.GetValue(), line->EndY.GetValue()}, "end");
+  ExpectNear({650, 500}, {line->PeekLineEnds().BeginX.GetValue(), line->PeekLineEnds().BeginY.GetValue()}, "begin");
+  ExpectNear({350, 300}, {line->PeekLineEnds().EndX.GetValue(), line->PeekLineEnds().EndY.GetValue()}, "end");
   EXPECT_EQ(line->m_pGluedBegin, b);
   EXPECT_EQ(line->m_pGluedEnd, a);
   EXPECT_EQ(UndoText(), "&Undo Reverse Ends\tCtrl+Z");
 
   Command(kUndo);
-  ExpectNear({350, 300}, {line->BeginX.GetValue(), line->BeginY.GetValue()}, "begin after undo");
+  ExpectNear({350, 300}, {line->PeekLineEnds().BeginX.GetValue(), line->PeekLineEnds().BeginY.GetValue()},
+             "begin after undo");
   EXPECT_EQ(line->m_pGluedBegin, a);
   Command(kRedo);
-  ExpectNear({650, 500}, {line->BeginX.GetValue(), line->BeginY.GetValue()}, "begin after redo");
+  ExpectNear({650, 500}, {line->PeekLineEnds().BeginX.GetValue(), line->PeekLineEnds().BeginY.GetValue()},
+             "begin after redo");
   EXPECT_EQ(line->m_pGluedBegin, b);
   Unglue(line);
 }
@@ -448,8 +450,8 @@ TEST_F(ObjectArrangement, CentrePageMovesALineOnlyWhenNoObjectItIsGluedToMoves) 
   ASSERT_TRUE(Enabled(kCentrePage));
   Command(kCentrePage);
   ExpectNear(pageCentre, PagePin(a), "the box is centred");
-  EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 330);
-  EXPECT_DOUBLE_EQ(line->EndY.GetValue(), 670);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 330);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndY.GetValue(), 670);
   EXPECT_EQ(UndoText(), "&Undo Move Object\tCtrl+Z");
   Command(kUndo);
   ExpectNear(CDoublePoint(300, 300), PagePin(a), "the box after undo");
@@ -458,14 +460,14 @@ TEST_F(ObjectArrangement, CentrePageMovesALineOnlyWhenNoObjectItIsGluedToMoves) 
   // to the page centre, and keeps its glue.
   Select({line});
   Command(kCentrePage);
-  EXPECT_NEAR((line->BeginX.GetValue() + line->EndX.GetValue()) / 2, pageCentre.x, 1e-6);
-  EXPECT_NEAR((line->BeginY.GetValue() + line->EndY.GetValue()) / 2, pageCentre.y, 1e-6);
+  EXPECT_NEAR((line->PeekLineEnds().BeginX.GetValue() + line->PeekLineEnds().EndX.GetValue()) / 2, pageCentre.x, 1e-6);
+  EXPECT_NEAR((line->PeekLineEnds().BeginY.GetValue() + line->PeekLineEnds().EndY.GetValue()) / 2, pageCentre.y, 1e-6);
   EXPECT_EQ(line->m_pGluedBegin, a);
   EXPECT_EQ(line->m_pGluedEnd, b);
   Command(kUndo);
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 300);
-  EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 330);
-  EXPECT_DOUBLE_EQ(line->EndY.GetValue(), 670);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 300);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginY.GetValue(), 330);
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().EndY.GetValue(), 670);
   Unglue(line);
 }
 

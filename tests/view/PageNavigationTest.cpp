@@ -296,10 +296,10 @@ TEST_F(PageNavigation, CentringMovesTheBoxesAlongOneAxisLeavesTheirGluedLineAndU
   CShapeObject* b = AddBox(m_root, 700, 900);
   auto* line = Add(m_root, new CShapeObject, 500, 700, 400, 400);
   line->m_Is2D = 0;
-  line->BeginX.SetDouble(300);
-  line->BeginY.SetDouble(500);
-  line->EndX.SetDouble(700);
-  line->EndY.SetDouble(900);
+  line->LineEnds().BeginX.SetDouble(300);
+  line->LineEnds().BeginY.SetDouble(500);
+  line->LineEnds().EndX.SetDouble(700);
+  line->LineEnds().EndY.SetDouble(900);
   line->m_pGluedBegin = a;
   line->m_pGluedEnd = b;
   for (CMapObject* object : {static_cast<CMapObject*>(a), static_cast<CMapObject*>(b), static_cast<CMapObject*>(line)})
@@ -314,7 +314,7 @@ TEST_F(PageNavigation, CentringMovesTheBoxesAlongOneAxisLeavesTheirGluedLineAndU
   EXPECT_DOUBLE_EQ(a->m_Cells.OriginX.GetValue(), 300 + dx);
   EXPECT_DOUBLE_EQ(b->m_Cells.OriginX.GetValue(), 700 + dx);
   EXPECT_DOUBLE_EQ(a->m_Cells.OriginY.GetValue(), 500) << "only along x";
-  EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 300) << "the glued line is not moved by itself";
+  EXPECT_DOUBLE_EQ(line->PeekLineEnds().BeginX.GetValue(), 300) << "the glued line is not moved by itself";
   EXPECT_EQ(m_drawing->GetUndoList()->GetSize(), steps + 1);
 
   m_document->Undo();

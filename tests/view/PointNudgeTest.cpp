@@ -79,10 +79,10 @@ class PointNudge : public PageFixture {
   CShapeObject* AddLine(double x0, double y0, double x1, double y1) {
     CShapeObject* line = Add(m_root, new CShapeObject, (x0 + x1) / 2, (y0 + y1) / 2, std::hypot(x1 - x0, y1 - y0), 0);
     line->m_Is2D = 0;
-    SetPlain(line->BeginX, x0);
-    SetPlain(line->BeginY, y0);
-    SetPlain(line->EndX, x1);
-    SetPlain(line->EndY, y1);
+    SetPlain(line->LineEnds().BeginX, x0);
+    SetPlain(line->LineEnds().BeginY, y0);
+    SetPlain(line->LineEnds().EndX, x1);
+    SetPlain(line->LineEnds().EndY, y1);
     return line;
   }
 };
@@ -135,14 +135,19 @@ struct KindCase {
 TEST_F(PointNudge, EachKindTwoStepsAndUndoPutTheModelBack) {
   const KindCase cases[] = {
       {"vertex",
-       [this] { return Box(0, {{0, 1, 0}}); }, kRight,
+       [this] {
+         return Box(0, {{0, 1, 0}});
+       },
+       kRight,
        [](CMapObject* o) {
          // Vertex 1 is the top-right corner at x 1201: 1202.5, then 1205.
          EXPECT_NEAR(static_cast<CShapeObject*>(o)->GetRowHandlePoint(0, 1, 0).x, 1205.0, 1e-6);
        }},
       {"resize handle",
-       [this] { return Box(1, {{0, 0, 5}}); }, kRight,
-       [](CMapObject* o) { EXPECT_NEAR(o->m_Cells.Width.GetValue(), 404.0, 1e-6); }},
+       [this] {
+         return Box(1, {{0, 0, 5}});
+       },
+       kRight, [](CMapObject* o) { EXPECT_NEAR(o->m_Cells.Width.GetValue(), 404.0, 1e-6); }},
       {"rotation handle",
        [this] {
          CMapObject* box = Box(2, {{0, 0, 0}});
@@ -156,10 +161,12 @@ TEST_F(PointNudge, EachKindTwoStepsAndUndoPutTheModelBack) {
          SelectPoints(line, 3, {{0, 0, 1}});
          return line;
        },
-       kUp, [](CMapObject* o) { EXPECT_NEAR(o->EndY.GetValue(), 997.5, 1e-6); }},
+       kUp, [](CMapObject* o) { EXPECT_NEAR(o->PeekLineEnds().EndY.GetValue(), 997.5, 1e-6); }},
       {"pin",
-       [this] { return Box(4, {{0, 0, 0}}); }, kLeft,
-       [](CMapObject* o) { EXPECT_NEAR(o->m_Cells.OriginX.GetValue(), 997.5, 1e-6); }},
+       [this] {
+         return Box(4, {{0, 0, 0}});
+       },
+       kLeft, [](CMapObject* o) { EXPECT_NEAR(o->m_Cells.OriginX.GetValue(), 997.5, 1e-6); }},
       {"connection points",
        [this] {
          CMapObject* box = Box(8, {{0, 0, 0}, {0, 0, 1}});
@@ -274,7 +281,7 @@ TEST_F(PointNudge, LineEndKeepsItsConnectionWithGlueOffDuringTheStep) {
   EndNudge();
   EXPECT_EQ(line->m_pGluedEnd, target);
   EXPECT_EQ(line->m_ConnectTypeEnd, 0);
-  EXPECT_NEAR(line->EndX.GetValue(), 1355.0, 1e-6);
+  EXPECT_NEAR(line->PeekLineEnds().EndX.GetValue(), 1355.0, 1e-6);
   EXPECT_EQ(m_context->m_GlueOn, 1);
 }
 
@@ -311,10 +318,10 @@ class CountingConnector : public CConnectorObject {
 TEST_F(PointNudge, SmartConnectorReroutesAfterEachStepOfAnEnd) {
   auto* connector = Add(m_root, new CountingConnector, 1150, 1000, 300, 0);
   connector->m_Is2D = 0;
-  SetPlain(connector->BeginX, 1001);
-  SetPlain(connector->BeginY, 1001);
-  SetPlain(connector->EndX, 1301);
-  SetPlain(connector->EndY, 1001);
+  SetPlain(connector->LineEnds().BeginX, 1001);
+  SetPlain(connector->LineEnds().BeginY, 1001);
+  SetPlain(connector->LineEnds().EndX, 1301);
+  SetPlain(connector->LineEnds().EndY, 1001);
   connector->SetSmart(1);
   SelectPoints(connector, 3, {{0, 0, 0}});
   BeginNudge();
@@ -323,10 +330,10 @@ TEST_F(PointNudge, SmartConnectorReroutesAfterEachStepOfAnEnd) {
   EXPECT_GT(afterFirst, 0);
   Step(kDown, false);
   EXPECT_GT(connector->routes, afterFirst);
-  EXPECT_NEAR(connector->BeginY.GetValue(), 1005.0, 1e-6);
+  EXPECT_NEAR(connector->PeekLineEnds().BeginY.GetValue(), 1005.0, 1e-6);
   EndNudge();
   m_document->Undo();
-  EXPECT_NEAR(connector->BeginY.GetValue(), 1001.0, 1e-6);
+  EXPECT_NEAR(connector->PeekLineEnds().BeginY.GetValue(), 1001.0, 1e-6);
 }
 
 // A shape that fails while a step moves it.

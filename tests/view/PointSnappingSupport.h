@@ -103,10 +103,10 @@ class SnapFixture : public MapViewFixture {
   CShapeObject* AddLine(CDoublePoint begin, CDoublePoint end, CDoublePoint frameAt = CDoublePoint(30, 30)) {
     CShapeObject* line = AddBox(m_root, frameAt.x, frameAt.y, 0.0, 0.0);
     line->m_Is2D = 0;
-    shape_scene::SetPlain(line->BeginX, begin.x);
-    shape_scene::SetPlain(line->BeginY, begin.y);
-    shape_scene::SetPlain(line->EndX, end.x);
-    shape_scene::SetPlain(line->EndY, end.y);
+    shape_scene::SetPlain(line->LineEnds().BeginX, begin.x);
+    shape_scene::SetPlain(line->LineEnds().BeginY, begin.y);
+    shape_scene::SetPlain(line->LineEnds().EndX, end.x);
+    shape_scene::SetPlain(line->LineEnds().EndY, end.y);
     return line;
   }
 

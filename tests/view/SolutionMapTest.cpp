@@ -113,17 +113,18 @@ TEST_F(SolutionMapTest, ThreeSolutionsCrossTheBoxOnBothSidesFromTheFactorsToTheG
   const double bw = Cell(m_box, &CShapeCellBlock::Width);
   // Each runs just inside the edge it leaves by, its label just outside.
   const double rowHeight = dynamic_cast<CTextBlock*>(a1->GetTextBlock(0))->TextHeight.GetValue();
-  EXPECT_NEAR(a1->BeginY.GetValue() - a0->BeginY.GetValue(), rowHeight, 0.01);
-  EXPECT_GT(a1->BeginY.GetValue(), by - bh / 2);
-  EXPECT_LT(a1->BeginY.GetValue(), by);
-  EXPECT_LT(a2->BeginY.GetValue(), by + bh / 2);
-  EXPECT_GT(a2->BeginY.GetValue(), by);
-  EXPECT_NEAR((by - bh / 2) - a1->BeginY.GetValue(), a2->BeginY.GetValue() - (by + bh / 2), 0.01);
+  EXPECT_NEAR(a1->PeekLineEnds().BeginY.GetValue() - a0->PeekLineEnds().BeginY.GetValue(), rowHeight, 0.01);
+  EXPECT_GT(a1->PeekLineEnds().BeginY.GetValue(), by - bh / 2);
+  EXPECT_LT(a1->PeekLineEnds().BeginY.GetValue(), by);
+  EXPECT_LT(a2->PeekLineEnds().BeginY.GetValue(), by + bh / 2);
+  EXPECT_GT(a2->PeekLineEnds().BeginY.GetValue(), by);
+  EXPECT_NEAR((by - bh / 2) - a1->PeekLineEnds().BeginY.GetValue(),
+              a2->PeekLineEnds().BeginY.GetValue() - (by + bh / 2), 0.01);
   for (CMapObject* arrow : {a0, a1, a2}) {
-    EXPECT_DOUBLE_EQ(arrow->BeginY.GetValue(), arrow->EndY.GetValue());
+    EXPECT_DOUBLE_EQ(arrow->PeekLineEnds().BeginY.GetValue(), arrow->PeekLineEnds().EndY.GetValue());
     // Short labels leave the box as it was: D is the master's 200.
-    EXPECT_NEAR(arrow->BeginX.GetValue(), bx - bw / 2 - 200, 0.01);
-    EXPECT_NEAR(arrow->EndX.GetValue(), bx + bw / 2 + 200, 0.01);
+    EXPECT_NEAR(arrow->PeekLineEnds().BeginX.GetValue(), bx - bw / 2 - 200, 0.01);
+    EXPECT_NEAR(arrow->PeekLineEnds().EndX.GetValue(), bx + bw / 2 + 200, 0.01);
     // Each end is glued to a connection point made where it lies.
     struct End {
       CMapObject* target;
@@ -131,10 +132,14 @@ TEST_F(SolutionMapTest, ThreeSolutionsCrossTheBoxOnBothSidesFromTheFactorsToTheG
       const CLinkCell& y;
       double at[2];
     };
-    for (const End& end : {End{m_factor, arrow->ConnectBegin, arrow->ConnectBeginY,
-                               {arrow->BeginX.GetValue(), arrow->BeginY.GetValue()}},
-                           End{m_frame, arrow->ConnectEnd, arrow->ConnectEndY,
-                               {arrow->EndX.GetValue(), arrow->EndY.GetValue()}}}) {
+    for (const End& end : {End{m_factor,
+                               arrow->LineEnds().ConnectBegin,
+                               arrow->LineEnds().ConnectBeginY,
+                               {arrow->PeekLineEnds().BeginX.GetValue(), arrow->PeekLineEnds().BeginY.GetValue()}},
+                           End{m_frame,
+                               arrow->LineEnds().ConnectEnd,
+                               arrow->LineEnds().ConnectEndY,
+                               {arrow->PeekLineEnds().EndX.GetValue(), arrow->PeekLineEnds().EndY.GetValue()}}}) {
       const CCell* x = end.x.GetLinkedCell();
       const CCell* y = end.y.GetLinkedCell();
       ASSERT_TRUE(x != nullptr && y != nullptr);
@@ -202,10 +207,10 @@ TEST_F(SolutionMapTest, LongSolutionWidensTheBoxAndMovesTheArrowEndsBySixths) {
   ASSERT_GT(label + 100, 800) << "the label must be wider than the master's box";
   EXPECT_NEAR(w, label + 100, 0.01);
   const double bx = Cell(m_box, &CShapeCellBlock::OriginX);
-  EXPECT_NEAR(arrow->BeginX.GetValue(), bx - w / 2 - w / 6, 0.01);
-  EXPECT_NEAR(arrow->EndX.GetValue(), bx + w / 2 + w / 6, 0.01);
+  EXPECT_NEAR(arrow->PeekLineEnds().BeginX.GetValue(), bx - w / 2 - w / 6, 0.01);
+  EXPECT_NEAR(arrow->PeekLineEnds().EndX.GetValue(), bx + w / 2 + w / 6, 0.01);
   // The label starts a sixth of the box's width along the arrow.
-  const double length = arrow->EndX.GetValue() - arrow->BeginX.GetValue();
+  const double length = arrow->PeekLineEnds().EndX.GetValue() - arrow->PeekLineEnds().BeginX.GetValue();
   EXPECT_NEAR(arrow->GetControlRow(0)->X.GetValue(), w / 6, 0.01);
   EXPECT_NEAR(Cell(arrow, &CShapeCellBlock::Width), length, 0.01);
 }

@@ -40,10 +40,10 @@ class StatusReadout : public PageFixture {
   CShapeObject* AddLine(double x0, double y0, double x1, double y1) {
     CShapeObject* line = Add(m_root, new CShapeObject, 0, 0, 100, 0);
     line->m_Is2D = 0;
-    SetPlain(line->BeginX, x0);
-    SetPlain(line->BeginY, y0);
-    SetPlain(line->EndX, x1);
-    SetPlain(line->EndY, y1);
+    SetPlain(line->LineEnds().BeginX, x0);
+    SetPlain(line->LineEnds().BeginY, y0);
+    SetPlain(line->LineEnds().EndX, x1);
+    SetPlain(line->LineEnds().EndY, y1);
     return line;
   }
 };

@@ -416,8 +416,10 @@ TEST_F(ConnectCommands, ThreeBoxesGetTwoGluedLinesFromTheFirstThatOneUndoRemoves
     const CMapObject* ends[] = {b, c};
     // Side by side: from the middle of the first box's right side to the
     // middle of the other's left side.
-    EXPECT_EQ(CDoublePoint(lines[0]->BeginX.GetValue(), lines[0]->BeginY.GetValue()), a->GetHandlePoint(5, nullptr));
-    EXPECT_EQ(CDoublePoint(lines[0]->EndX.GetValue(), lines[0]->EndY.GetValue()), b->GetHandlePoint(1, nullptr));
+    EXPECT_EQ(CDoublePoint(lines[0]->PeekLineEnds().BeginX.GetValue(), lines[0]->PeekLineEnds().BeginY.GetValue()),
+              a->GetHandlePoint(5, nullptr));
+    EXPECT_EQ(CDoublePoint(lines[0]->PeekLineEnds().EndX.GetValue(), lines[0]->PeekLineEnds().EndY.GetValue()),
+              b->GetHandlePoint(1, nullptr));
     for (size_t i = 0; i < lines.size(); ++i) {
       CMapObject* line = lines[i];
       EXPECT_EQ(line->Is2D(), 0);

@@ -207,8 +207,8 @@ TEST_F(ThreeTopicsMap, AConnectorGluedToAMovedThemeIsRoutedBetweenItsEnds) {
   ASSERT_GT(std::abs(centre.y - centreBefore.y), 100.0) << "the theme moved";
 
   EXPECT_EQ(line->m_pGluedEnd, m_theme);
-  EXPECT_NEAR(line->EndX.GetValue(), centre.x, 1e-6);
-  EXPECT_NEAR(line->EndY.GetValue(), centre.y, 1e-6);
+  EXPECT_NEAR(line->PeekLineEnds().EndX.GetValue(), centre.x, 1e-6);
+  EXPECT_NEAR(line->PeekLineEnds().EndY.GetValue(), centre.y, 1e-6);
   const int rows = line->GetGeometryRowCount(0);
   ASSERT_GE(rows, 2);
   auto rowOnPage = [line](int index) {
@@ -221,8 +221,9 @@ TEST_F(ThreeTopicsMap, AConnectorGluedToAMovedThemeIsRoutedBetweenItsEnds) {
     const char* name;
     CDoublePoint route;
     CDoublePoint end;
-  } ends[] = {{"begin", rowOnPage(0), {line->BeginX.GetValue(), line->BeginY.GetValue()}},
-              {"end", rowOnPage(rows - 1), {line->EndX.GetValue(), line->EndY.GetValue()}}};
+  } ends[] = {
+      {"begin", rowOnPage(0), {line->PeekLineEnds().BeginX.GetValue(), line->PeekLineEnds().BeginY.GetValue()}},
+      {"end", rowOnPage(rows - 1), {line->PeekLineEnds().EndX.GetValue(), line->PeekLineEnds().EndY.GetValue()}}};
   for (const auto& e : ends) {
     EXPECT_NEAR(e.route.x, e.end.x, 1e-6) << e.name;
     EXPECT_NEAR(e.route.y, e.end.y, 1e-6) << e.name;

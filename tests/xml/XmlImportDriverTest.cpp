@@ -135,11 +135,12 @@ void DescribeImportedObjects(CMapObject* parent, std::vector<std::string>& lines
                   cells.LocPinY.GetDouble(), object->m_ResizeBehaviour);
     std::string text = line;
     if (object->Is2D() == 0) {
-      std::snprintf(line, sizeof line, " ends %.4f %.4f %.4f %.4f glued %d %d types %d %d", object->BeginX.GetDouble(),
-                    object->BeginY.GetDouble(), object->EndX.GetDouble(), object->EndY.GetDouble(),
+      std::snprintf(line, sizeof line, " ends %.4f %.4f %.4f %.4f glued %d %d types %d %d",
+                    object->PeekLineEnds().BeginX.GetDouble(), object->PeekLineEnds().BeginY.GetDouble(),
+                    object->PeekLineEnds().EndX.GetDouble(), object->PeekLineEnds().EndY.GetDouble(),
                     object->m_pGluedBegin != nullptr ? object->m_pGluedBegin->GetObjectId() : 0,
-                    object->m_pGluedEnd != nullptr ? object->m_pGluedEnd->GetObjectId() : 0,
-                    object->m_ConnectTypeBegin, object->m_ConnectTypeEnd);
+                    object->m_pGluedEnd != nullptr ? object->m_pGluedEnd->GetObjectId() : 0, object->m_ConnectTypeBegin,
+                    object->m_ConnectTypeEnd);
       text += line;
     }
     lines.push_back(text + " desc " + object->m_Description.c_str());
@@ -424,10 +425,10 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   AddTo<CShapeObject>(group, 8);
   auto* line = AddTo<CShapeObject>(root, 9);
   line->m_Is2D = 0;
-  line->BeginX.SetDouble(10);
-  line->BeginY.SetDouble(20);
-  line->EndX.SetDouble(30);
-  line->EndY.SetDouble(40);
+  line->LineEnds().BeginX.SetDouble(10);
+  line->LineEnds().BeginY.SetDouble(20);
+  line->LineEnds().EndX.SetDouble(30);
+  line->LineEnds().EndY.SetDouble(40);
   line->m_pGluedBegin = first;
   line->m_pGluedEnd = member;
   line->m_ConnectTypeBegin = 1;
@@ -1426,10 +1427,10 @@ TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsA
   AddTo<CShapeObject>(group, 4);
   auto* line = AddTo<CShapeObject>(root, 5);
   line->m_Is2D = 0;
-  line->BeginX.SetDouble(1000);
-  line->BeginY.SetDouble(800);
-  line->EndX.SetDouble(1500);
-  line->EndY.SetDouble(900);
+  line->LineEnds().BeginX.SetDouble(1000);
+  line->LineEnds().BeginY.SetDouble(800);
+  line->LineEnds().EndX.SetDouble(1500);
+  line->LineEnds().EndY.SetDouble(900);
   line->m_pGluedBegin = theme;
   line->m_pGluedEnd = sub;
   line->m_LineBegin = 3;

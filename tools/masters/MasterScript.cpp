@@ -319,10 +319,17 @@ class Builder {
   CCell* CellNamed(const std::string& name) const {
     CMapObject* object = Current();
     CShapeCellBlock& c = object->m_Cells;
-    const std::map<std::string, CCell*> cells = {
-        {"Width", &c.Width},      {"Height", &c.Height},   {"Angle", &c.Angle},     {"OriginX", &c.OriginX},
-        {"OriginY", &c.OriginY},  {"LocPinX", &c.LocPinX}, {"LocPinY", &c.LocPinY}, {"BeginX", &object->BeginX},
-        {"BeginY", &object->BeginY}, {"EndX", &object->EndX}, {"EndY", &object->EndY}};
+    const std::map<std::string, CCell*> cells = {{"Width", &c.Width},
+                                                 {"Height", &c.Height},
+                                                 {"Angle", &c.Angle},
+                                                 {"OriginX", &c.OriginX},
+                                                 {"OriginY", &c.OriginY},
+                                                 {"LocPinX", &c.LocPinX},
+                                                 {"LocPinY", &c.LocPinY},
+                                                 {"BeginX", &object->LineEnds().BeginX},
+                                                 {"BeginY", &object->LineEnds().BeginY},
+                                                 {"EndX", &object->LineEnds().EndX},
+                                                 {"EndY", &object->LineEnds().EndY}};
     if (const auto found = cells.find(name); found != cells.end()) return found->second;
     if (auto* shape = dynamic_cast<CShapeObject*>(object)) {
       CTextBlock& t = *shape->m_TextBlock;

@@ -120,8 +120,8 @@ std::vector<GluedEnd> CollectGluedEnds(CPageContext* context, CMapObject* theme)
     for (const bool begin : {true, false}) {
       if ((begin ? line->m_pGluedBegin : line->m_pGluedEnd) != theme) continue;
       const int type = begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd;
-      const CLinkCell& x = begin ? line->ConnectBegin : line->ConnectEnd;
-      const CLinkCell& y = begin ? line->ConnectBeginY : line->ConnectEndY;
+      const CLinkCell& x = begin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd;
+      const CLinkCell& y = begin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY;
       const int point = type == 1 ? -1 : theme->FindConnectionPoint(x.GetLinkedCell(), y.GetLinkedCell());
       ends.push_back({line, begin, point});
     }
@@ -141,12 +141,12 @@ void GlueEndTo(CPlexarDoc* document, CPageContext* context, const GluedEnd& end,
   }
   (end.begin ? line->m_pGluedBegin : line->m_pGluedEnd) = theme;
   (end.begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd) = point != nullptr ? 0 : 1;
-  CLinkCell& linkX = end.begin ? line->ConnectBegin : line->ConnectEnd;
-  CLinkCell& linkY = end.begin ? line->ConnectBeginY : line->ConnectEndY;
+  CLinkCell& linkX = end.begin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd;
+  CLinkCell& linkY = end.begin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY;
   linkX.SetLinkedCell(point != nullptr ? &point->X : nullptr);
   linkY.SetLinkedCell(point != nullptr ? &point->Y : nullptr);
-  CDoubleCell& x = end.begin ? line->BeginX : line->EndX;
-  CDoubleCell& y = end.begin ? line->BeginY : line->EndY;
+  CDoubleCell& x = end.begin ? line->LineEnds().BeginX : line->LineEnds().EndX;
+  CDoubleCell& y = end.begin ? line->LineEnds().BeginY : line->LineEnds().EndY;
   if (point != nullptr) {
     CDoublePoint page;
     theme->LocalToWorld(&page, CDoublePoint(point->X.GetValue(), point->Y.GetValue()));
@@ -380,8 +380,8 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
   // glues them back once it is on the page again.
   for (const GluedEnd& end : gluedEnds) {
     // Where the end is now comes back last, over what re-gluing computes.
-    end.line->RecordCellUndo(end.begin ? &end.line->BeginX : &end.line->EndX);
-    end.line->RecordCellUndo(end.begin ? &end.line->BeginY : &end.line->EndY);
+    end.line->RecordCellUndo(end.begin ? &end.line->LineEnds().BeginX : &end.line->LineEnds().EndX);
+    end.line->RecordCellUndo(end.begin ? &end.line->LineEnds().BeginY : &end.line->LineEnds().EndY);
     end.line->RecordReferenceChange(theme, end.begin ? 1 : 2);
   }
   // Likewise the branch starts' formulas that name it: Undo writes them back
@@ -409,8 +409,10 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
     if (image->Is2D() == 0) {
       const double dx = pinX - cells.OriginX.GetValue();
       const double dy = pinY - cells.OriginY.GetValue();
-      for (CDoubleCell* cell : {&image->BeginX, &image->EndX}) CentralThemesSetUnlessGuarded(*cell, cell->GetValue() + dx);
-      for (CDoubleCell* cell : {&image->BeginY, &image->EndY}) CentralThemesSetUnlessGuarded(*cell, cell->GetValue() + dy);
+      for (CDoubleCell* cell : {&image->LineEnds().BeginX, &image->LineEnds().EndX})
+        CentralThemesSetUnlessGuarded(*cell, cell->GetValue() + dx);
+      for (CDoubleCell* cell : {&image->LineEnds().BeginY, &image->LineEnds().EndY})
+        CentralThemesSetUnlessGuarded(*cell, cell->GetValue() + dy);
     }
     CentralThemesSetUnlessGuarded(cells.OriginX, pinX);
     CentralThemesSetUnlessGuarded(cells.OriginY, pinY);

@@ -45,8 +45,8 @@ CDoublePoint AnchorOf(const CMapObject* object) {
 void GlueEnd(CPageContext* context, CMapObject* line, CMapObject* target, bool begin) {
   (begin ? line->m_pGluedBegin : line->m_pGluedEnd) = target;
   (begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd) = 1;
-  for (CCell* cell : {static_cast<CCell*>(begin ? &line->BeginX : &line->EndX),
-                      static_cast<CCell*>(begin ? &line->BeginY : &line->EndY)}) {
+  for (CCell* cell : {static_cast<CCell*>(begin ? &line->LineEnds().BeginX : &line->LineEnds().EndX),
+                      static_cast<CCell*>(begin ? &line->LineEnds().BeginY : &line->LineEnds().EndY)}) {
     context->CellChanged(cell, line);
     line->MarkCellChanged(cell);
   }
@@ -78,8 +78,8 @@ void CPlexarView::ConnectObjects(const CMapObjectArray& objects, BOOL direct, BO
       auto* connector = new CConnectorObject(root, begin);
       CDoublePoint local;
       root->WorldToLocal(&local, end);
-      SetUnlessGuarded(connector->EndX, local.x);
-      SetUnlessGuarded(connector->EndY, local.y);
+      SetUnlessGuarded(connector->LineEnds().EndX, local.x);
+      SetUnlessGuarded(connector->LineEnds().EndY, local.y);
       line = connector;
     }
     root->AddChild(line);

@@ -71,10 +71,10 @@ void ScaleObject(CMapObject& object, const CDoublePoint& centre, double factor) 
   ScalePlain(cells.OriginX, centre.x, factor);
   ScalePlain(cells.OriginY, centre.y, factor);
   if (object.m_Is2D == 0) {
-    ScalePlain(object.BeginX, centre.x, factor);
-    ScalePlain(object.BeginY, centre.y, factor);
-    ScalePlain(object.EndX, centre.x, factor);
-    ScalePlain(object.EndY, centre.y, factor);
+    ScalePlain(object.LineEnds().BeginX, centre.x, factor);
+    ScalePlain(object.LineEnds().BeginY, centre.y, factor);
+    ScalePlain(object.LineEnds().EndX, centre.x, factor);
+    ScalePlain(object.LineEnds().EndY, centre.y, factor);
   }
 }
 

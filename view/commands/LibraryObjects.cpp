@@ -102,7 +102,8 @@ void FreeSizeAndPlace(CMapObject& object) {
                       static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY)})
     ClearFormulaKeepValue(object, *cell);
   if (object.Is2D() == 0)
-    for (CCell* cell : {&object.BeginX, &object.BeginY, &object.EndX, &object.EndY})
+    for (CCell* cell :
+         {&object.LineEnds().BeginX, &object.LineEnds().BeginY, &object.LineEnds().EndX, &object.LineEnds().EndY})
       ClearFormulaKeepValue(object, *cell);
 }
 
@@ -186,10 +187,10 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
   if (object.Is2D() == 0) {
     const double pinX = object.m_Cells.OriginX.GetValue();
     const double pinY = object.m_Cells.OriginY.GetValue();
-    object.BeginX.SetDouble(object.BeginX.GetDouble() - pinX);
-    object.BeginY.SetDouble(object.BeginY.GetDouble() - pinY);
-    object.EndX.SetDouble(object.EndX.GetDouble() - pinX);
-    object.EndY.SetDouble(object.EndY.GetDouble() - pinY);
+    object.LineEnds().BeginX.SetDouble(object.PeekLineEnds().BeginX.GetDouble() - pinX);
+    object.LineEnds().BeginY.SetDouble(object.PeekLineEnds().BeginY.GetDouble() - pinY);
+    object.LineEnds().EndX.SetDouble(object.PeekLineEnds().EndX.GetDouble() - pinX);
+    object.LineEnds().EndY.SetDouble(object.PeekLineEnds().EndY.GetDouble() - pinY);
   }
   LibraryObjectsSetUnlessGuarded(object.m_Cells.OriginX, 0.0);
   LibraryObjectsSetUnlessGuarded(object.m_Cells.OriginY, 0.0);
@@ -201,7 +202,9 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
                         static_cast<CCell*>(&cells.LocPinX), static_cast<CCell*>(&cells.LocPinY)})
       DivideIfPlain(*cell, scale);
     if (object.Is2D() == 0)
-      for (CCell* cell : {&object.BeginX, &object.BeginY, &object.EndX, &object.EndY}) DivideIfPlain(*cell, scale);
+      for (CCell* cell :
+           {&object.LineEnds().BeginX, &object.LineEnds().BeginY, &object.LineEnds().EndX, &object.LineEnds().EndY})
+        DivideIfPlain(*cell, scale);
     for (int i = 0; i < object.GetMemberCount(); ++i) {
       CMapObject* member = object.GetMember(i);
       if (member == nullptr) continue;
@@ -211,7 +214,8 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
                           static_cast<CCell*>(&m.OriginX), static_cast<CCell*>(&m.OriginY)})
         DivideIfPlain(*cell, scale);
       if (member->Is2D() == 0)
-        for (CCell* cell : {&member->BeginX, &member->BeginY, &member->EndX, &member->EndY})
+        for (CCell* cell : {&member->LineEnds().BeginX, &member->LineEnds().BeginY, &member->LineEnds().EndX,
+                            &member->LineEnds().EndY})
           DivideIfPlain(*cell, scale);
     }
   }

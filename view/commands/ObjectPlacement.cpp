@@ -209,7 +209,8 @@ void CPlexarView::CentreObjectsOnPage(CMapObjectArray& objects) {
       object->MoveWithSet(offset, &objects);
     } else {
       // A line keeps its glue: only its ends move, each recorded as it was.
-      CDoubleCell* ends[] = {&object->BeginX, &object->BeginY, &object->EndX, &object->EndY};
+      CDoubleCell* ends[] = {&object->LineEnds().BeginX, &object->LineEnds().BeginY, &object->LineEnds().EndX,
+                             &object->LineEnds().EndY};
       for (CDoubleCell* cell : ends) object->RecordCellUndo(cell);
       object->InvalidateArea();
       // Both ends move, whatever end a hit test last marked.

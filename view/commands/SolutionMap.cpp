@@ -86,15 +86,16 @@ void SetTextOf(CPageContext* context, CMapObject* object, const CString& words, 
 void GlueEndToNewPoint(CPageContext* context, CMapObject* line, CMapObject* target, bool begin) {
   CMapObject* group = line->GetOwningGroup();
   const CPointTransform frame = group != nullptr ? group->GetLocalFrame() : CPointTransform();
-  const CDoublePoint end = begin ? CDoublePoint(line->BeginX.GetValue(), line->BeginY.GetValue())
-                                 : CDoublePoint(line->EndX.GetValue(), line->EndY.GetValue());
+  const CDoublePoint end =
+      begin ? CDoublePoint(line->PeekLineEnds().BeginX.GetValue(), line->PeekLineEnds().BeginY.GetValue())
+            : CDoublePoint(line->PeekLineEnds().EndX.GetValue(), line->PeekLineEnds().EndY.GetValue());
   const int index = target->AddConnectionPointAt(frame.MapToEnclosing(end));
   CConnectionPointRow* row = target->GetConnectionPoint(index);
   if (row == nullptr) return;
   (begin ? line->m_pGluedBegin : line->m_pGluedEnd) = target;
   (begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd) = 0;
-  (begin ? line->ConnectBegin : line->ConnectEnd).SetLinkedCell(&row->X);
-  (begin ? line->ConnectBeginY : line->ConnectEndY).SetLinkedCell(&row->Y);
+  (begin ? line->LineEnds().ConnectBegin : line->LineEnds().ConnectEnd).SetLinkedCell(&row->X);
+  (begin ? line->LineEnds().ConnectBeginY : line->LineEnds().ConnectEndY).SetLinkedCell(&row->Y);
   context->AddConnection(line, target);
 }
 
@@ -260,8 +261,8 @@ void CPlexarView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CSt
     {
       BatchEdit edit(context);
       for (CMapObject* arrow : arrows) {
-        SetValue(context, arrow, arrow->BeginX, beginX);
-        SetValue(context, arrow, arrow->EndX, endX);
+        SetValue(context, arrow, arrow->LineEnds().BeginX, beginX);
+        SetValue(context, arrow, arrow->LineEnds().EndX, endX);
         if (CControlRow* first = arrow->GetControlRow(0)) SetFormula(context, arrow, first->X, "Width*", d / (endX - beginX));
       }
     }
@@ -271,8 +272,8 @@ void CPlexarView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CSt
       double y = by - bh / 2 + f;
       for (int i = half; i >= 0; --i) {
         CMapObject* arrow = arrows[static_cast<size_t>(i)];
-        SetValue(context, arrow, arrow->BeginY, y);
-        SetValue(context, arrow, arrow->EndY, y);
+        SetValue(context, arrow, arrow->LineEnds().BeginY, y);
+        SetValue(context, arrow, arrow->LineEnds().EndY, y);
         y -= rowHeight;
       }
       y = by + bh / 2 - f;
@@ -282,8 +283,8 @@ void CPlexarView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CSt
           const double height = Cells(arrow).Height.GetValue();
           if (height != 0.0) SetFormula(context, arrow, second->Y, "Height*", -second->Y.GetValue() / height);
         }
-        SetValue(context, arrow, arrow->BeginY, y);
-        SetValue(context, arrow, arrow->EndY, y);
+        SetValue(context, arrow, arrow->LineEnds().BeginY, y);
+        SetValue(context, arrow, arrow->LineEnds().EndY, y);
         y += rowHeight;
       }
     }
@@ -296,7 +297,7 @@ void CPlexarView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CSt
     }
 
     double h = bh;
-    if (m > 0) h = (by - arrows[0]->BeginY.GetValue() + 50) * 2;
+    if (m > 0) h = (by - arrows[0]->PeekLineEnds().BeginY.GetValue() + 50) * 2;
     if (Cells(root).Height.GetValue() < h) {
       BatchEdit edit(context);
       SetValue(context, root, Cells(root).Height, h);

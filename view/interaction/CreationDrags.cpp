@@ -320,19 +320,21 @@ bool CPlexarView::BeginRelationshipDrag() {
   SetFeedbackMode(line, DRAG_NEW_LINE);
   const CDoublePoint begin = InGroup(m_pRootGroup, m_ptDragStart);
   const CDoublePoint end = InGroup(m_pRootGroup, m_ptDragCur);
-  line->ClearCellFormula(&line->BeginX, 0);
-  line->ClearCellFormula(&line->BeginY, 0);
-  line->ClearCellFormula(&line->EndX, 0);
-  line->ClearCellFormula(&line->EndY, 0);
-  line->BeginX.SetDouble(begin.x);
-  line->BeginY.SetDouble(begin.y);
-  line->EndX.SetDouble(end.x);
-  line->EndY.SetDouble(end.y);
-  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY}) context->CellChanged(cell, line);
-  line->ConnectBegin.SetLinkedCell(nullptr);
-  line->ConnectBeginY.SetLinkedCell(nullptr);
-  line->ConnectEnd.SetLinkedCell(nullptr);
-  line->ConnectEndY.SetLinkedCell(nullptr);
+  line->ClearCellFormula(&line->LineEnds().BeginX, 0);
+  line->ClearCellFormula(&line->LineEnds().BeginY, 0);
+  line->ClearCellFormula(&line->LineEnds().EndX, 0);
+  line->ClearCellFormula(&line->LineEnds().EndY, 0);
+  line->LineEnds().BeginX.SetDouble(begin.x);
+  line->LineEnds().BeginY.SetDouble(begin.y);
+  line->LineEnds().EndX.SetDouble(end.x);
+  line->LineEnds().EndY.SetDouble(end.y);
+  for (CCell* cell :
+       {&line->LineEnds().BeginX, &line->LineEnds().BeginY, &line->LineEnds().EndX, &line->LineEnds().EndY})
+    context->CellChanged(cell, line);
+  line->LineEnds().ConnectBegin.SetLinkedCell(nullptr);
+  line->LineEnds().ConnectBeginY.SetLinkedCell(nullptr);
+  line->LineEnds().ConnectEnd.SetLinkedCell(nullptr);
+  line->LineEnds().ConnectEndY.SetLinkedCell(nullptr);
   line->m_pGluedBegin = nullptr;
   line->m_pGluedEnd = nullptr;
   line->m_GlueIndexBegin = -1;

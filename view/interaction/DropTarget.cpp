@@ -400,8 +400,9 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
         object->m_Cells.OriginX.ClearFormula();
         object->m_Cells.OriginY.ClearFormula();
       } else {
-        for (CCell* cell : {static_cast<CCell*>(&object->BeginX), static_cast<CCell*>(&object->BeginY),
-                            static_cast<CCell*>(&object->EndX), static_cast<CCell*>(&object->EndY)})
+        for (CCell* cell :
+             {static_cast<CCell*>(&object->LineEnds().BeginX), static_cast<CCell*>(&object->LineEnds().BeginY),
+              static_cast<CCell*>(&object->LineEnds().EndX), static_cast<CCell*>(&object->LineEnds().EndY)})
           cell->ClearFormula();
       }
     }

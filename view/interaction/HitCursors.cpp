@@ -446,8 +446,8 @@ struct HitSearch {
     const bool atEnd = line->GetHitIndex() != 0;
     CMapObject* target = atEnd ? line->m_pGluedEnd : line->m_pGluedBegin;
     const int glueKind = atEnd ? line->m_ConnectTypeEnd : line->m_ConnectTypeBegin;
-    CDoublePoint end(atEnd ? line->EndX.GetValue() : line->BeginX.GetValue(),
-                     atEnd ? line->EndY.GetValue() : line->BeginY.GetValue());
+    CDoublePoint end(atEnd ? line->PeekLineEnds().EndX.GetValue() : line->PeekLineEnds().BeginX.GetValue(),
+                     atEnd ? line->PeekLineEnds().EndY.GetValue() : line->PeekLineEnds().BeginY.GetValue());
     if (Root() != nullptr) Root()->LocalToWorld(&end, end);
     view.m_pDragTarget = target;
     if (target == nullptr) return;

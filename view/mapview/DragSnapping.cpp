@@ -143,8 +143,11 @@ CDoublePoint CPlexarView::SnapMovedObjects() {
           snapper.TryCorners(first, object);
         } else {
           const int marker = object->GetHitIndex();
-          if (marker != kBeginHeld) snapper.TryLineEnd(first, object->BeginX.GetValue(), object->BeginY.GetValue());
-          if (marker != kEndHeld) snapper.TryLineEnd(first, object->EndX.GetValue(), object->EndY.GetValue());
+          if (marker != kBeginHeld)
+            snapper.TryLineEnd(first, object->PeekLineEnds().BeginX.GetValue(),
+                               object->PeekLineEnds().BeginY.GetValue());
+          if (marker != kEndHeld)
+            snapper.TryLineEnd(first, object->PeekLineEnds().EndX.GetValue(), object->PeekLineEnds().EndY.GetValue());
         }
         if (!topic && !guide && !object->IsSmartConnector()) snapper.TryMiddlesAndCentre(second, object);
       }
@@ -225,8 +228,8 @@ CDoublePoint CPlexarView::SnapDraggedBounds() {
         if (object->Is2D() != 0) {
           snapper.TryCorners(first, object);
         } else {
-          snapper.TryLineEnd(first, object->BeginX.GetValue(), object->BeginY.GetValue());
-          snapper.TryLineEnd(first, object->EndX.GetValue(), object->EndY.GetValue());
+          snapper.TryLineEnd(first, object->PeekLineEnds().BeginX.GetValue(), object->PeekLineEnds().BeginY.GetValue());
+          snapper.TryLineEnd(first, object->PeekLineEnds().EndX.GetValue(), object->PeekLineEnds().EndY.GetValue());
         }
         if (!object->IsSmartConnector()) snapper.TryMiddlesAndCentre(second, object);
       }

@@ -105,8 +105,10 @@ class DragRules {
   void OtherEnd() {
     CMapObject* target = m_view.m_pHitObject;
     if (!m_shift || target == nullptr) return;
-    const CDoublePoint end = target->GetHitIndex() == 1 ? CDoublePoint(target->BeginX.GetValue(), target->BeginY.GetValue())
-                                                        : CDoublePoint(target->EndX.GetValue(), target->EndY.GetValue());
+    const CDoublePoint end =
+        target->GetHitIndex() == 1
+            ? CDoublePoint(target->PeekLineEnds().BeginX.GetValue(), target->PeekLineEnds().BeginY.GetValue())
+            : CDoublePoint(target->PeekLineEnds().EndX.GetValue(), target->PeekLineEnds().EndY.GetValue());
     // The ends are in the owning group's frame; a line without one is taken
     // as lying in the page.
     CDoublePoint anchor = end;

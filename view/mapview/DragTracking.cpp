@@ -37,8 +37,9 @@ CDoublePoint ToPage(const CMapObject* object, double x, double y) {
 
 // A line's ends are in its owning group's frame.
 CDoublePoint LineEndOnPage(const CMapObject* object, int end) {
-  const CDoublePoint inGroup = end == 0 ? CDoublePoint(object->BeginX.GetValue(), object->BeginY.GetValue())
-                                        : CDoublePoint(object->EndX.GetValue(), object->EndY.GetValue());
+  const CDoublePoint inGroup =
+      end == 0 ? CDoublePoint(object->PeekLineEnds().BeginX.GetValue(), object->PeekLineEnds().BeginY.GetValue())
+               : CDoublePoint(object->PeekLineEnds().EndX.GetValue(), object->PeekLineEnds().EndY.GetValue());
   const CMapObject* group = object->GetParent();
   if (group == nullptr) return inGroup;
   CDoublePoint page;

@@ -85,8 +85,12 @@ CDoublePoint LocalToPage(CMapObject* object, double x, double y) {
 }
 
 // A line's end cells live in the owning group's frame.
-CDoubleCell& EndX(CMapObject* object, int end) { return end == 0 ? object->BeginX : object->EndX; }
-CDoubleCell& EndY(CMapObject* object, int end) { return end == 0 ? object->BeginY : object->EndY; }
+CDoubleCell& EndX(CMapObject* object, int end) {
+  return end == 0 ? object->LineEnds().BeginX : object->LineEnds().EndX;
+}
+CDoubleCell& EndY(CMapObject* object, int end) {
+  return end == 0 ? object->LineEnds().BeginY : object->LineEnds().EndY;
+}
 
 CDoublePoint EndOnPage(CMapObject* object, int end) {
   const CDoublePoint inGroup(EndX(object, end).GetValue(), EndY(object, end).GetValue());

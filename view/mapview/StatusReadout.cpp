@@ -48,8 +48,8 @@ double AngleOf(CMapObject* object) {
   CShapeCellBlock& cells = *object->GetTransformCells();
   if (object->Is2D() != 0) return cells.Angle.GetValue();
   const double flip = cells.FlipX.IsTrue() ? 1.0 : 0.0;
-  return std::atan2(object->EndY.GetValue() - object->BeginY.GetValue(),
-                    object->EndX.GetValue() - object->BeginX.GetValue()) +
+  return std::atan2(object->PeekLineEnds().EndY.GetValue() - object->PeekLineEnds().BeginY.GetValue(),
+                    object->PeekLineEnds().EndX.GetValue() - object->PeekLineEnds().BeginX.GetValue()) +
          kViewPi * flip;
 }
 

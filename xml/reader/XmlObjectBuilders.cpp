@@ -448,7 +448,8 @@ void CXmlImportBuilder::SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPo
   CMapObject* object = m_State.currentObject;
   if (object == nullptr) return;
   object->m_Is2D = 0;
-  CCell* const targets[XmlEndPointSlots] = {&object->BeginX, &object->BeginY, &object->EndX, &object->EndY};
+  CCell* const targets[XmlEndPointSlots] = {&object->LineEnds().BeginX, &object->LineEnds().BeginY,
+                                            &object->LineEnds().EndX, &object->LineEnds().EndY};
   for (int slot = 0; slot < XmlEndPointSlots; ++slot) SetXmlImportCell(*targets[slot], cells[slot]);
 }
 

@@ -348,17 +348,19 @@ void CXMLArch::WriteCommonSections(CMapObject* o) {
   if (o->Is2D() == 0) {
     Open("ConnectInfo");
     if (o->m_pGluedBegin != nullptr)
-      Leaf("ConnectBegin", Int(o->m_pGluedBegin->GetObjectId()), FormulaAttr(o->ConnectBegin, nullptr) + ErrAttr(o->ConnectBegin));
+      Leaf("ConnectBegin", Int(o->m_pGluedBegin->GetObjectId()),
+           FormulaAttr(o->LineEnds().ConnectBegin, nullptr) + ErrAttr(o->LineEnds().ConnectBegin));
     if (o->m_pGluedEnd != nullptr)
-      Leaf("ConnectEnd", Int(o->m_pGluedEnd->GetObjectId()), FormulaAttr(o->ConnectEnd, nullptr) + ErrAttr(o->ConnectEnd));
+      Leaf("ConnectEnd", Int(o->m_pGluedEnd->GetObjectId()),
+           FormulaAttr(o->LineEnds().ConnectEnd, nullptr) + ErrAttr(o->LineEnds().ConnectEnd));
     Leaf("ConnectTypeBegin", Int(o->m_ConnectTypeBegin));
     Leaf("ConnectTypeEnd", Int(o->m_ConnectTypeEnd));
     Close("ConnectInfo");
     Open("EndPoints");
-    WriteCell("BeginX", o->BeginX, XmlDouble, nullptr);
-    WriteCell("BeginY", o->BeginY, XmlDouble, nullptr);
-    WriteCell("EndX", o->EndX, XmlDouble, nullptr);
-    WriteCell("EndY", o->EndY, XmlDouble, nullptr);
+    WriteCell("BeginX", o->LineEnds().BeginX, XmlDouble, nullptr);
+    WriteCell("BeginY", o->LineEnds().BeginY, XmlDouble, nullptr);
+    WriteCell("EndX", o->LineEnds().EndX, XmlDouble, nullptr);
+    WriteCell("EndY", o->LineEnds().EndY, XmlDouble, nullptr);
     Close("EndPoints");
   }
   if (!o->m_Description.IsEmpty()) MultiLine("Desc", Text(o->m_Description));
