@@ -11,9 +11,14 @@
 // map, and an undo takes its readers out one object at a time, a redo puts
 // them back: shifting the block for each made such a step cost the square
 // of the map's size. A long list therefore leaves a mark in the place of a
-// reader taken out, and a reader coming back takes a marked place beside
+// reader taken out, and a reader coming back takes a marked place near
 // its own; the marks are passed over by every search and closed up before
 // the entries are walked, so a walk sees the same sorted, dense entries.
+// A redo that brings a whole list back fills it in runs of objects whose
+// cells fall from one address to the next, each run somewhere inside the
+// list: a reader that has to shift the entries after it shifts them by a
+// share of their number, leaving marked places before itself for the
+// readers that follow it there.
 #pragma once
 
 #include <algorithm>
@@ -125,19 +130,31 @@ class CReaderList {
       auto* grown = static_cast<value_type*>(memory->allocate(BlockBytes(capacity), alignof(value_type)));
       auto* grownNodes = reinterpret_cast<CReferenceNode**>(grown + capacity);
       const std::uint32_t marked = Marked();
+      const std::size_t gap = GapBefore(at, capacity);
+      if (gap != 0) FillMarks(grown + at, grownNodes + at, gap, MarkAfter(at));
       if (m_Size != 0) {
         std::memcpy(static_cast<void*>(grown), m_pEntries, at * sizeof(value_type));
-        std::memcpy(static_cast<void*>(grown + at + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
+        std::memcpy(static_cast<void*>(grown + at + gap + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
         std::memcpy(grownNodes, Nodes(), at * sizeof(CReferenceNode*));
-        std::memcpy(grownNodes + at + 1, Nodes() + at, (m_Size - at) * sizeof(CReferenceNode*));
+        std::memcpy(grownNodes + at + gap + 1, Nodes() + at, (m_Size - at) * sizeof(CReferenceNode*));
       }
       Free(memory);
       m_pEntries = grown;
       m_Capacity = capacity;
-      if (Marks()) MarkedCount() = marked;
+      if (Marks()) MarkedCount() = marked + static_cast<std::uint32_t>(gap);
+      m_Size += static_cast<std::uint32_t>(gap);
+      at += gap;
     } else {
-      std::memmove(static_cast<void*>(m_pEntries + at + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
-      std::memmove(Nodes() + at + 1, Nodes() + at, (m_Size - at) * sizeof(CReferenceNode*));
+      const std::size_t gap = GapBefore(at, m_Capacity);
+      std::memmove(static_cast<void*>(m_pEntries + at + gap + 1), m_pEntries + at,
+                   (m_Size - at) * sizeof(value_type));
+      std::memmove(Nodes() + at + gap + 1, Nodes() + at, (m_Size - at) * sizeof(CReferenceNode*));
+      if (gap != 0) {
+        FillMarks(m_pEntries + at, Nodes() + at, gap, MarkAfter(at));
+        MarkedCount() += static_cast<std::uint32_t>(gap);
+        m_Size += static_cast<std::uint32_t>(gap);
+        at += gap;
+      }
     }
     m_pEntries[at] = value_type(cell, object);
     Nodes()[at] = node;
@@ -185,18 +202,43 @@ class CReaderList {
   // A marking list counts its marks in the word after its nodes.
   std::uint32_t& MarkedCount() const { return *reinterpret_cast<std::uint32_t*>(Nodes() + m_Capacity); }
   std::uint32_t Marked() const { return Marks() ? MarkedCount() : 0; }
+  // A reader that shifts this many entries after it opens one marked place
+  // before itself for each of them, as far as the block has room.
+  static constexpr std::size_t kGapShare = 8;
+
   // The marked place a reader whose place is at can take, the entries
-  // between moved up one when it lies further on; m_Size when none is near.
+  // between moved one place towards it; m_Size when none is near.
   std::size_t FreePlaceFor(std::size_t at) {
     if (at < m_Size && IsMark(m_pEntries[at].first)) return at;
     if (at > 0 && IsMark(m_pEntries[at - 1].first)) return at - 1;
-    for (std::size_t i = at + 1; i < m_Size && i <= at + kNearMark; ++i) {
-      if (!IsMark(m_pEntries[i].first)) continue;
-      std::memmove(static_cast<void*>(m_pEntries + at + 1), m_pEntries + at, (i - at) * sizeof(value_type));
-      std::memmove(Nodes() + at + 1, Nodes() + at, (i - at) * sizeof(CReferenceNode*));
-      return at;
+    for (std::size_t distance = 1; distance <= kNearMark; ++distance) {
+      const std::size_t after = at + distance;
+      if (after < m_Size && IsMark(m_pEntries[after].first)) {
+        std::memmove(static_cast<void*>(m_pEntries + at + 1), m_pEntries + at, distance * sizeof(value_type));
+        std::memmove(Nodes() + at + 1, Nodes() + at, distance * sizeof(CReferenceNode*));
+        return at;
+      }
+      if (distance < at && IsMark(m_pEntries[at - 1 - distance].first)) {
+        const std::size_t before = at - 1 - distance;
+        std::memmove(static_cast<void*>(m_pEntries + before), m_pEntries + before + 1, distance * sizeof(value_type));
+        std::memmove(Nodes() + before, Nodes() + before + 1, distance * sizeof(CReferenceNode*));
+        return at - 1;
+      }
+      if (after >= m_Size && distance >= at) break;
     }
     return m_Size;
+  }
+  // How many marked places a reader put at opens before itself in a block
+  // of capacity entries: none in a short list or at the end.
+  std::size_t GapBefore(std::size_t at, std::uint32_t capacity) const {
+    if (capacity < kMarksFrom) return 0;
+    return std::min<std::size_t>((m_Size - at) / kGapShare, capacity - m_Size - 1);
+  }
+  // A mark sorts just after the entry before it, or before every reader.
+  std::uintptr_t MarkAfter(std::size_t at) const { return at > 0 ? Key(m_pEntries[at - 1].first) | 1u : 1u; }
+  static void FillMarks(value_type* entries, CReferenceNode** nodes, std::size_t count, std::uintptr_t mark) {
+    std::fill(entries, entries + count, value_type(reinterpret_cast<CCell*>(mark), nullptr));
+    std::fill(nodes, nodes + count, nullptr);
   }
   void Settle() const {
     if (Marked() == 0) return;

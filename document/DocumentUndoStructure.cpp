@@ -7,6 +7,7 @@
 // own, and an object is always in exactly one place.
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/CMapPage.h"
@@ -328,14 +329,22 @@ int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray&
   for (int i = 0; i < objects.GetSize(); ++i) CloseViewsOfObject(objects[i]);
   CloseCollectedViews();
   PageSwitch page(m_Drawing, group, group->GetPageContext());
+  // Each object lets go of the page in the order named, and all of them
+  // then leave the list together: taken out one by one from its front, a
+  // long list shifted its rest for each.
+  const int members = group->GetMemberCount();
+  std::vector<bool> leaving(static_cast<std::size_t>(members), false);
+  std::vector<std::pair<int, CMapObject*>> places;
+  places.reserve(static_cast<std::size_t>(objects.GetSize()));
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
     const int index = FindMemberIndex(group, object);
     // The same object named twice leaves once.
-    if (index < 0) continue;
+    if (index < 0 || index >= members || leaving[static_cast<std::size_t>(index)]) continue;
+    leaving[static_cast<std::size_t>(index)] = true;
+    places.emplace_back(index, object);
     object->ReleaseObjectId();
     object->DetachFromPage(false);
-    group->RemoveMember(index);
     for (CView* each : m_viewList) {
       IDocMapView* view = AsMapView(each);
       if (view == nullptr || view->GetShownObject() == nullptr) continue;
@@ -343,6 +352,20 @@ int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray&
       view->RemoveFromSelection(object, 1);
     }
   }
+  // Letting go of the page leaves the list as it was; were it changed
+  // after all, the objects are looked for again.
+  bool placesHold = group->GetMemberCount() == members;
+  for (std::size_t i = 0; placesHold && i < places.size(); ++i)
+    placesHold = group->GetMember(places[i].first) == places[i].second;
+  if (!placesHold)
+    for (auto& place : places) place.first = FindMemberIndex(group, place.second);
+  std::vector<int> rising;
+  rising.reserve(places.size());
+  for (const auto& place : places)
+    if (place.first >= 0) rising.push_back(place.first);
+  std::sort(rising.begin(), rising.end());
+  rising.erase(std::unique(rising.begin(), rising.end()), rising.end());
+  group->RemoveMembers(rising);
   page.MarkLayoutPending(group);
   RefreshChangedGroup(group);
   return 1;

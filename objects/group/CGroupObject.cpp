@@ -196,6 +196,18 @@ bool CGroupObject::RemoveMember(int index) {
   return true;
 }
 
+bool CGroupObject::RemoveMembers(const std::vector<int>& places) {
+  if (!PlacesFit(places, m_Members.GetSize())) return false;
+  if (places.empty()) return true;
+  std::vector<CMapObject*> leaving;
+  leaving.reserve(places.size());
+  for (const int place : places) leaving.push_back(m_Members[place]);
+  m_Members.RemoveAtPlaces(places);
+  for (CMapObject* member : leaving) NoteMemberLeaving(member);
+  ForgetMembersExtent();
+  return true;
+}
+
 void CGroupObject::Clear() {
   // Each child leaves the page's registry, lists and glue as it goes.
   GatherAllNextTime();

@@ -276,6 +276,7 @@ class CGroupObject : public CMapObject {
   CMapObject* GetMember(int index) const override;
   bool InsertMember(int index, CMapObject* member) override;
   bool RemoveMember(int index) override;
+  bool RemoveMembers(const std::vector<int>& places) override;
   bool HasMember(const CMapObject* member) const override { return m_Members.Holds(member); }
   const std::vector<CMapObject*>* GetGuideMembers() const override { return &m_Members.Guides(); }
 

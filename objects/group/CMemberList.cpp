@@ -46,6 +46,28 @@ void CMemberList::RemoveAt(int index) {
     m_Guides.erase(first);
 }
 
+void CMemberList::RemoveAtPlaces(const std::vector<int>& places) {
+  if (places.empty()) return;
+  CMapObject** members = CMapObjectArray::GetData();
+  const int count = GetSize();
+  int kept = places.front();
+  std::size_t next = 0;
+  for (int i = places.front(); i < count; ++i) {
+    if (next < places.size() && places[next] == i) {
+      ++next;
+      CMapObject* member = members[i];
+      CountOut(member);
+      // Which of the guides' places left is found by the next question.
+      if (!m_GuidesStale && std::find(m_Guides.begin(), m_Guides.end(), member) != m_Guides.end())
+        m_GuidesStale = true;
+      continue;
+    }
+    members[kept++] = members[i];
+  }
+  CMapObjectArray::SetSize(kept);
+  ++m_Changes;
+}
+
 void CMemberList::RemoveAll() {
   CMapObjectArray::RemoveAll();
   ++m_Changes;

@@ -42,6 +42,9 @@ class CMemberList : private CMapObjectArray {
   // The leaving member is not asked anything, so it may already be gone
   // (a group deleting its members clears the list afterwards).
   void RemoveAt(int index);
+  // The members at places, which rise and lie inside the list, leave in
+  // one pass; the others keep their order.
+  void RemoveAtPlaces(const std::vector<int>& places);
   void RemoveAll();
 
   // The members that are guide lines (type 4), in member order.

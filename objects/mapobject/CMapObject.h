@@ -890,10 +890,17 @@ class CMapObject : public CArchivable {
   // for an index outside the list.
   virtual bool InsertMember(int index, CMapObject* member) { return false; }
   virtual bool RemoveMember(int index) { return false; }
+  // The members at places (rising, none twice, all inside the list) leave
+  // together, the others keeping their order: one pass over the list where
+  // taking them out one by one shifts it for each. False, with nothing
+  // changed, for other kinds and for places that do not fit.
+  virtual bool RemoveMembers(const std::vector<int>& places);
   // Whether member is in the member list, as a walk of it answers; member
   // is only compared, so it may already be gone. Groups answer without the
   // walk.
   virtual bool HasMember(const CMapObject* member) const;
+  // Whether places rise, none twice, all within a list of count members.
+  static bool PlacesFit(const std::vector<int>& places, int count);
   // The members that are guide lines, in member order, where the group
   // keeps that list; null where only a walk of the members tells.
   virtual const std::vector<CMapObject*>* GetGuideMembers() const { return nullptr; }

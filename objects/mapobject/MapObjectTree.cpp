@@ -63,6 +63,19 @@ int CMapObject::GetIndexInGroup() const {
   return found;
 }
 
+bool CMapObject::RemoveMembers(const std::vector<int>& places) {
+  if (!PlacesFit(places, GetMemberCount())) return false;
+  // From the last, so that each place still names its member.
+  for (auto place = places.rbegin(); place != places.rend(); ++place) RemoveMember(*place);
+  return true;
+}
+
+bool CMapObject::PlacesFit(const std::vector<int>& places, int count) {
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (places[i] < 0 || places[i] >= count || (i > 0 && places[i] <= places[i - 1])) return false;
+  return true;
+}
+
 bool CMapObject::HasMember(const CMapObject* member) const {
   for (int i = 0; i < GetMemberCount(); ++i)
     if (GetMember(i) == member) return true;
