@@ -7,6 +7,7 @@
 #include "core/CBatchPointerSet.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
+#include "core/KeptWalkTables.h"
 #include "mapstructure/CMapOperations.h"
 #include "mapstructure/StructureSupport.h"
 #include "mapstructure/CSortOptions.h"
@@ -127,24 +128,16 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
     std::vector<std::unique_ptr<Frame>> stack;
     // Frames whose topic is laid out wait here for the next one.
     std::vector<std::unique_ptr<Frame>> spare;
-    bool inUse = false;
-  };
-  static thread_local Tables kept;
-  Tables own;
-  Tables& tables = kept.inUse ? own : kept;
-  tables.inUse = true;
-  struct Release {
-    Tables& tables;
-    ~Release() {
-      tables.seen.Clear();
-      for (auto& frame : tables.stack) tables.spare.push_back(std::move(frame));
-      tables.stack.clear();
-      tables.inUse = false;
+    void Release() {
+      seen.Clear();
+      for (auto& frame : stack) spare.push_back(std::move(frame));
+      stack.clear();
     }
-  } release{tables};
-  CBatchPointerSet<const CMapObject>& seen = tables.seen;
-  std::vector<std::unique_ptr<Frame>>& stack = tables.stack;
-  std::vector<std::unique_ptr<Frame>>& spare = tables.spare;
+  };
+  CKeptWalkTables<Tables> tables;
+  CBatchPointerSet<const CMapObject>& seen = tables->seen;
+  std::vector<std::unique_ptr<Frame>>& stack = tables->stack;
+  std::vector<std::unique_ptr<Frame>>& spare = tables->spare;
   // The walk reads only topics that nothing moved yet (a topic's own box
   // and its children's handles before they move), so the moves need not
   // be recalculated one by one: they share the arrangement's batch, or

@@ -8,6 +8,7 @@
 #include "core/CBatchPointerSet.h"
 #include "core/COutputDevice.h"
 #include "core/CPageContext.h"
+#include "core/KeptWalkTables.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ISymbolTable.h"
 #include "objects/mapobject/TopicBoxSpan.h"
@@ -185,22 +186,14 @@ void CMapObject::GetSubtreeExtent(double range[2], bool& first) {
   struct Tables {
     std::vector<CMapObject*> pending;
     CBatchPointerSet<CMapObject> seen;
-    bool inUse = false;
-  };
-  static thread_local Tables kept;
-  Tables own;
-  Tables& tables = kept.inUse ? own : kept;
-  tables.inUse = true;
-  struct Release {
-    Tables& tables;
-    ~Release() {
-      tables.pending.clear();
-      tables.seen.Clear();
-      tables.inUse = false;
+    void Release() {
+      pending.clear();
+      seen.Clear();
     }
-  } release{tables};
-  std::vector<CMapObject*>& pending = tables.pending;
-  CBatchPointerSet<CMapObject>& seen = tables.seen;
+  };
+  CKeptWalkTables<Tables> tables;
+  std::vector<CMapObject*>& pending = tables->pending;
+  CBatchPointerSet<CMapObject>& seen = tables->seen;
   pending.push_back(this);
   while (!pending.empty()) {
     CMapObject* object = pending.back();
