@@ -14,6 +14,18 @@
 #include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
+
+// The places of the line ends, not their links; two objects without line
+// ends have the same ones already.
+void CopyLineEndPlaces(CMapObject& to, const CMapObject& from) {
+  if (!to.HasLineEnds() && !from.HasLineEnds()) return;
+  CLineEndCells& ends = to.LineEnds();
+  const CLineEndCells& source = from.PeekLineEnds();
+  ends.BeginX.CopyFrom(source.BeginX);
+  ends.BeginY.CopyFrom(source.BeginY);
+  ends.EndX.CopyFrom(source.EndX);
+  ends.EndY.CopyFrom(source.EndY);
+}
 constexpr int UndoSetLayer = 120;
 
 // A proportional cell and nothing more within the formula flags.
@@ -138,15 +150,7 @@ CMapObject* CMapObject::CopyFrom(const CMapObject* source) {
   }
 
   m_Is2D = source->m_Is2D;
-  // Two objects without line ends have the same ones already.
-  if (HasLineEnds() || source->HasLineEnds()) {
-    CLineEndCells& ends = LineEnds();
-    const CLineEndCells& from = source->PeekLineEnds();
-    ends.BeginX.CopyFrom(from.BeginX);
-    ends.BeginY.CopyFrom(from.BeginY);
-    ends.EndX.CopyFrom(from.EndX);
-    ends.EndY.CopyFrom(from.EndY);
-  }
+  CopyLineEndPlaces(*this, *source);
   m_ConnectTypeBegin = source->m_ConnectTypeBegin;
   m_ConnectTypeEnd = source->m_ConnectTypeEnd;
   m_ObjectId = source->m_ObjectId;
@@ -199,15 +203,7 @@ void CMapObject::CopyAttributesFrom(const CMapObject* other) {
   DeleteRows(m_ConnectionPoints);
   DeleteRows(m_ControlRows);
   m_Is2D = other->m_Is2D;
-  // Two objects without line ends have the same ones already.
-  if (HasLineEnds() || other->HasLineEnds()) {
-    CLineEndCells& ends = LineEnds();
-    const CLineEndCells& from = other->PeekLineEnds();
-    ends.BeginX.CopyFrom(from.BeginX);
-    ends.BeginY.CopyFrom(from.BeginY);
-    ends.EndX.CopyFrom(from.EndX);
-    ends.EndY.CopyFrom(from.EndY);
-  }
+  CopyLineEndPlaces(*this, *other);
   m_ConnectTypeBegin = other->m_ConnectTypeBegin;
   m_ConnectTypeEnd = other->m_ConnectTypeEnd;
   m_ObjectId = other->m_ObjectId;

@@ -7,6 +7,19 @@
 #include "objects/mapobject/HandleMarks.h"
 
 namespace {
+
+// A line's begin (0) or end (1) on the page: its ends are kept in the
+// frame of the group that holds it.
+CDoublePoint LineEndOnPage(CMapObject& line, int end) {
+  const CLineEndCells& ends = line.PeekLineEnds();
+  CDoublePoint page(end == 0 ? ends.BeginX.GetValue() : ends.EndX.GetValue(),
+                    end == 0 ? ends.BeginY.GetValue() : ends.EndY.GetValue());
+  if (CMapObject* group = line.GetOwningGroup())
+    group->LocalToWorld(&page, page);
+  else
+    page = line.m_WorldTransform.MapToEnclosing(page);
+  return page;
+}
 // The select tool and the shape and connector tools show shape handles;
 // the Rotate tool shows its own.
 bool IsShapeTool(int tool) {
@@ -91,15 +104,7 @@ BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra,
       }
       return FALSE;
     };
-    auto endPoint = [&](int end) {
-      CDoublePoint page(end == 0 ? PeekLineEnds().BeginX.GetValue() : PeekLineEnds().EndX.GetValue(),
-                        end == 0 ? PeekLineEnds().BeginY.GetValue() : PeekLineEnds().EndY.GetValue());
-      if (m_pGroup != nullptr)
-        m_pGroup->LocalToWorld(&page, page);
-      else
-        page = m_WorldTransform.MapToEnclosing(page);
-      return page;
-    };
+    auto endPoint = [&](int end) { return LineEndOnPage(*this, end); };
     if (tool == kRotateTool) {
       if (!rotation) {
         for (int end = 0; end < 2; ++end) {
@@ -202,13 +207,7 @@ void CMapObject::DrawSelectionHandles(const CPodArray* selectedPoints, int state
         mark0(device(w / 2.0, h), active1 == 3 ? 5 : state);
       };
       auto endDevice = [&](int end) {
-        CDoublePoint page(end == 0 ? PeekLineEnds().BeginX.GetValue() : PeekLineEnds().EndX.GetValue(),
-                          end == 0 ? PeekLineEnds().BeginY.GetValue() : PeekLineEnds().EndY.GetValue());
-        if (m_pGroup != nullptr)
-          m_pGroup->LocalToWorld(&page, page);
-        else
-          page = m_WorldTransform.MapToEnclosing(page);
-        return context->PageToDevicePoint(page);
+        return context->PageToDevicePoint(LineEndOnPage(*this, end));
       };
       if (tool == kRotateTool) {
         if (middlesShown) middles();
