@@ -115,7 +115,12 @@ TEST_F(DocumentLinksTest, TargetsOutsideTheMapsFolderNeedConfirmation) {
   WriteMap(m_folder.File("sub/near.pxd"), {"Near"});
   WriteMap(m_elsewhere.File("far.pxd"), {"Far"});
   WriteMap(m_elsewhere.File("srv/share/net.pxd"), {"Net"});
-  const std::string outside = std::filesystem::path(m_folder.path).parent_path() / "tessivo-outside.pxd";
+  // Named after the test's own folder, so that runs side by side do not
+  // share the file beside it.
+  const std::filesystem::path folder(m_folder.path);
+  const std::string outsideName = "outside-" + folder.filename().string() + ".pxd";
+  const std::string outside = folder.parent_path() / outsideName;
+  const std::string climbing = "..\\" + outsideName;
   WriteMap(outside, {"Out"});
 
   struct Case {
@@ -127,7 +132,7 @@ TEST_F(DocumentLinksTest, TargetsOutsideTheMapsFolderNeedConfirmation) {
       {"sub\\near.pxd", m_folder.File("sub/near.pxd"), false},
       {"D:\\far.pxd", m_elsewhere.File("far.pxd"), true},
       {"\\\\srv\\share\\net.pxd", m_elsewhere.File("srv/share/net.pxd"), true},
-      {"..\\tessivo-outside.pxd", outside, true},
+      {climbing.c_str(), outside, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
