@@ -1,6 +1,7 @@
 // The formula evaluator: walks a compiled formula in prefix order with one read position.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/CFormulaEngine.h"
 #include "core/CCell.h"
@@ -62,15 +63,36 @@ TESSIVO_SETTLED_INLINE bool TakeSettledNumber(CFormulaEngine& engine, const CFor
   engine.SetTokenPosition(position + 1);
   return true;
 }
+
+// The next operand as a number, a settled one taken as it stands; false
+// once the evaluation has failed.
+TESSIVO_SETTLED_INLINE bool NextOperandNumber(CFormulaEngine& engine, const CFormulaTokenArray* array,
+                                              double& number) {
+  if (!TakeSettledNumber(engine, array, number)) number = engine.EvaluateNextNumber(array);
+  return CFormulaEngine::IsEvaluationOk();
+}
 #undef TESSIVO_SETTLED_INLINE
+
+// A formula under way, on the stack that IsEvaluating reads, for as long
+// as this lives.
+class EvaluatingScope {
+ public:
+  EvaluatingScope(std::vector<const CFormulaTokenArray*>& stack, const CFormulaTokenArray* array) : m_stack(stack) {
+    m_stack.push_back(array);
+  }
+  ~EvaluatingScope() { m_stack.pop_back(); }
+  EvaluatingScope(const EvaluatingScope&) = delete;
+  EvaluatingScope& operator=(const EvaluatingScope&) = delete;
+
+ private:
+  std::vector<const CFormulaTokenArray*>& m_stack;
+};
 
 double ComparisonNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
   double a = 0.0;
-  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (!NextOperandNumber(engine, array, a)) return 0.0;
   double b = 0.0;
-  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (!NextOperandNumber(engine, array, b)) return 0.0;
   // An undefined operand makes every comparison meaningless; holding or
   // not would silently steer an _IF either way.
   if (std::isnan(a) || std::isnan(b)) {
@@ -84,12 +106,10 @@ double ComparisonNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray
 double ArithmeticNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
   if (op < ArithmeticAdd || op > ArithmeticNegate) return -1.0;
   double a = 0.0;
-  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (!NextOperandNumber(engine, array, a)) return 0.0;
   if (op == ArithmeticNegate) return IsZeroOrNaN(a) ? 0.0 : -a;
   double b = 0.0;
-  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (!NextOperandNumber(engine, array, b)) return 0.0;
   switch (op) {
     case ArithmeticSubtract: return a - b;
     case ArithmeticMultiply: return a * b;
@@ -131,13 +151,11 @@ double Addition(CFormulaEngine& engine, const CFormulaTokenArray* array, CFormul
   const CFormulaToken* token = array->GetAt(engine.GetTokenPosition());
   if (token == nullptr || !CFormulaEngine::StartsNumber(*token)) return AddFromValue(engine, array, joined);
   double a = 0.0;
-  if (!TakeSettledNumber(engine, array, a)) a = engine.EvaluateNextNumber(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (!NextOperandNumber(engine, array, a)) return 0.0;
   token = array->GetAt(engine.GetTokenPosition());
   if (token == nullptr || !CFormulaEngine::StartsNumber(*token)) return AddValueTo(engine, array, a);
   double b = 0.0;
-  if (!TakeSettledNumber(engine, array, b)) b = engine.EvaluateNextNumber(array);
-  if (!CFormulaEngine::IsEvaluationOk()) return 0.0;
+  if (!NextOperandNumber(engine, array, b)) return 0.0;
   return a + b;
 }
 
@@ -177,11 +195,7 @@ CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   double number = 0.0;
   if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number))
     return CFormulaValue::Number(number);
-  m_evaluating.push_back(array);
-  struct PopOnExit {
-    std::vector<const CFormulaTokenArray*>& stack;
-    ~PopOnExit() { stack.pop_back(); }
-  } pop{m_evaluating};
+  const EvaluatingScope evaluating(m_evaluating, array);
   const CFormulaToken* first = array->GetAt(0);
   if (first != nullptr && StartsNumber(*first)) return CFormulaValue::Number(EvaluateNextNumber(array));
   return EvaluateNext(array);
@@ -193,11 +207,7 @@ double CFormulaEngine::EvaluateNumber(const CFormulaTokenArray* array) {
   m_tokenPosition = 0;
   double number = 0.0;
   if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number)) return number;
-  m_evaluating.push_back(array);
-  struct PopOnExit {
-    std::vector<const CFormulaTokenArray*>& stack;
-    ~PopOnExit() { stack.pop_back(); }
-  } pop{m_evaluating};
+  const EvaluatingScope evaluating(m_evaluating, array);
   return EvaluateNextNumber(array);
 }
 
