@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kLine = 64;
 // Bytes from an object's start that its visibility test reads: the table
 // pointer, page context, extents, type word and layer.
 constexpr std::size_t kHeadBytes = 192;
@@ -28,16 +27,9 @@ constexpr std::size_t kTailBytes = 168;
 // Bytes from a row's start to the end of what drawing it reads.
 constexpr std::size_t kRowHeadBytes = 72;
 
-void PrefetchBytes(const void* from, std::size_t bytes) {
-  if (from == nullptr || bytes == 0) return;
-  const char* p = static_cast<const char*>(from);
-  for (std::size_t at = 0; at < bytes; at += kLine) read_ahead::ForRead(p + at);
-  read_ahead::ForRead(p + bytes - 1);
-}
-
 template <class T>
 void PrefetchArray(const T* data, int count) {
-  if (count > 0) PrefetchBytes(data, sizeof(T) * static_cast<std::size_t>(count));
+  if (count > 0) read_ahead::ForReadBytes(data, sizeof(T) * static_cast<std::size_t>(count));
 }
 
 // Only the exact kinds whose paint is known here, told apart by the
@@ -59,33 +51,34 @@ const CGroupObject* AsGroup(const CMapObject* object) {
 void PrefetchShapeStep(const CShapeObject* shape, int step) {
   if (step == 1) {
     // From the fill cell's value, which follows the cell's base part.
-    PrefetchBytes(reinterpret_cast<const char*>(&shape->FillForegnd) + sizeof(CCell), kTailBytes);
+    read_ahead::ForReadBytes(reinterpret_cast<const char*>(&shape->FillForegnd) + sizeof(CCell), kTailBytes);
     return;
   }
   const CGeometrySectionArray& sections = shape->m_Sections;
   if (step == 2) {
     PrefetchArray(sections.GetData(), sections.GetSize());
-    PrefetchBytes(shape->m_TextBlock, kHeadBytes);
+    read_ahead::ForReadBytes(shape->m_TextBlock, kHeadBytes);
     return;
   }
   if (step > 6) return;
   for (int s = 0; s < sections.GetSize(); ++s) {
     const CGeometrySection* section = sections.GetData()[s];
     if (step == 3) {
-      PrefetchBytes(section, sizeof(CGeometrySection));
+      read_ahead::ForReadBytes(section, sizeof(CGeometrySection));
       continue;
     }
     const CGeometryRowArray& rows = section->m_Rows;
     if (step == 4) {
       PrefetchArray(rows.GetData(), rows.GetSize());
       for (const bool begin : {true, false})
-        if (const CLineEndRecord* record = section->GetLineEnd(begin)) PrefetchBytes(record, sizeof(CLineEndRecord));
+        if (const CLineEndRecord* record = section->GetLineEnd(begin))
+          read_ahead::ForReadBytes(record, sizeof(CLineEndRecord));
       continue;
     }
     for (int r = 0; r < rows.GetSize(); ++r) {
       const CGeometryRow* row = rows.GetData()[r];
       if (step == 5) {
-        PrefetchBytes(row, kRowHeadBytes);
+        read_ahead::ForReadBytes(row, kRowHeadBytes);
       } else {
         const CGeometryRowPoints& points = row->GetPoints();
         PrefetchArray(points.GetData(), points.GetSize());
@@ -101,7 +94,7 @@ void PrefetchGroupStep(const CGroupObject* group, int step);
 void PrefetchStep(const CMapObject* object, int step) {
   if (object == nullptr) return;
   if (step == 0) {
-    PrefetchBytes(object, kHeadBytes);
+    read_ahead::ForReadBytes(object, kHeadBytes);
     return;
   }
   if (const CShapeObject* shape = AsShape(object)) {
@@ -114,7 +107,7 @@ void PrefetchStep(const CMapObject* object, int step) {
 void PrefetchGroupStep(const CGroupObject* group, int step) {
   const CMapObjectArray& members = group->m_Members.Items();
   if (step == 1) {
-    PrefetchBytes(&members, sizeof(members));
+    read_ahead::ForReadBytes(&members, sizeof(members));
   } else if (step == 2) {
     PrefetchArray(members.GetData(), members.GetSize());
   } else {

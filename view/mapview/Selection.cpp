@@ -85,10 +85,8 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
 constexpr int kReadAheadStages = 4;
 
 void ReadAheadBytes(const void* from, const void* to) {
-  const char* p = static_cast<const char*>(from);
-  const char* end = static_cast<const char*>(to);
-  for (; p < end; p += 64) read_ahead::ForRead(p);
-  read_ahead::ForRead(end - 1);
+  const auto bytes = static_cast<const char*>(to) - static_cast<const char*>(from);
+  read_ahead::ForReadBytes(from, static_cast<std::size_t>(bytes));
 }
 
 void ReadAheadObjectFields(const CMapObject* object) {
