@@ -87,7 +87,11 @@ class CReaderList {
   CReferenceNode* NodeOf(const_iterator at) const { return Nodes()[at - m_pEntries]; }
   void SetNodeOf(const_iterator at, CReferenceNode* node) { Nodes()[at - m_pEntries] = node; }
 
-  // Brings the first readers and their nodes into the cache.
+  // Brings the first readers into the cache; their nodes too with ReadAhead.
+  // Neither reads the list's block.
+  void ReadAheadReaders() const {
+    if (m_pEntries != nullptr) read_ahead::ForRead(m_pEntries);
+  }
   void ReadAhead() const {
     if (m_pEntries == nullptr) return;
     read_ahead::ForRead(m_pEntries);

@@ -813,17 +813,6 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   if (CReferenceNode* node = FindNode(cell)) Recalculate(node);
 }
 
-void CReferenceRegistry::PassOnValueChange(CReferenceNode* node) {
-  if (!node->m_pCell->TakeValueChangeNote()) return;
-  // Readers already worked out read the new value; those waiting are told.
-  // Passive readers are told too: a cell waiting for evaluation that reads
-  // this one only so is worked out as before.
-  for (const auto& entry : node->m_Dependents)
-    if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
-  for (const auto& entry : node->GetPassiveReaders())
-    if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
-}
-
 inline void CReferenceRegistry::Resolve(CCell* cell) {
   // Most cells a recalculation passes were worked out already through
   // another cell they read, or were told of a new input: neither needs a
@@ -907,7 +896,7 @@ void CReferenceRegistry::ResolveInputs(CCell* cell) {
   inputs.resize(inputsBase);
 }
 
-void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
+inline void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
   if (stage == 0) {
     // The batch mark shares the state's line.
     cell->ReadAheadState();
@@ -916,10 +905,10 @@ void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
   }
   // Only a cell that Resolve will enter has its inputs looked up. Their
   // nodes and cells, a pointer further on, cost more to bring in than the
-  // walk gains by it.
+  // walk gains by it. The list's first entry is asked for without a look
+  // at its count, which shares the line asked for and would wait for it.
   if (cell->HasState(CellEvaluated) || cell->HasInputChangeNote()) return;
-  const auto* sources = m_Sources.Find(cell);
-  if (sources != nullptr && !sources->empty()) read_ahead::ForRead(sources->begin());
+  if (const auto* sources = m_Sources.Find(cell)) read_ahead::ForRead(sources->begin());
 }
 
 void CReferenceRegistry::ReadAheadQueue() const {
@@ -935,7 +924,7 @@ void CReferenceRegistry::ReadAheadQueue() const {
   };
   if (const CReferenceNode* node = at(kNodeAhead)) read_ahead::ForRead(node);
   if (const CReferenceNode* node = at(kListAhead)) {
-    if (!node->m_Dependents.empty()) read_ahead::ForRead(node->m_Dependents.begin());
+    node->m_Dependents.ReadAheadReaders();
     node->m_pCell->ReadAheadState();
   }
   for (int stage = 0; stage < kResolveStages; ++stage) {
@@ -953,12 +942,26 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   CCell* cell = node->m_pCell;
   Resolve(cell);
   m_Recalculated.Insert(cell);
-  PassOnValueChange(node);
+  // The bounds are taken once, which closes up the list's marks once.
+  const auto first = node->m_Dependents.begin();
+  const auto last = node->m_Dependents.end();
+  // A new value of the cell is handed on to every reader waiting for
+  // evaluation before any of them is worked out: one worked out first may
+  // look at another through what it reads. Readers already worked out read
+  // the new value. Passive readers are told too: a cell waiting for
+  // evaluation that reads this one only so is worked out as before.
+  if (cell->TakeValueChangeNote()) {
+    for (auto at = first; at != last; ++at)
+      if (!at->first->HasState(CellEvaluated)) at->first->NoteInputChange();
+    if (node->m_pPassiveReaders != nullptr)
+      for (const auto& [reader, object] : *node->m_pPassiveReaders)
+        if (!reader->HasState(CellEvaluated)) reader->NoteInputChange();
+  }
   // Notifications may rewrite formulas and so change this node or delete
   // it: work from a copy, kept in a buffer that the drain reuses.
   std::vector<std::pair<CCell*, CMapObject*>> dependents;
   dependents.swap(m_DependentsBuffer);
-  dependents.assign(node->m_Dependents.begin(), node->m_Dependents.end());
+  dependents.assign(first, last);
   // The dependents come in the order of their cells, so that the cells of
   // one object mostly follow each other: the object is listed once for
   // the run.
@@ -973,8 +976,10 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   const auto gone = [this](CMapObject* object) {
     return object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0;
   };
+  // ReadAheadQueue has brought in as many as the nearest stage reaches.
+  const bool readingAhead = count > kStageDistance;
   for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t stage = 0; stage < kStages; ++stage) {
+    for (std::size_t stage = 0; readingAhead && stage < kStages; ++stage) {
       const std::size_t ahead = i + (kStages - stage) * kStageDistance;
       if (ahead < count && !gone(dependents[ahead].second))
         ReadAheadResolve(dependents[ahead].first, static_cast<int>(stage));

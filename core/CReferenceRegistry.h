@@ -244,9 +244,6 @@ class CReferenceRegistry {
   // Brings the next queued nodes and what recalculating them reads first
   // into the cache.
   void ReadAheadQueue() const;
-  // Hands a new value of the node's cell on to the readers waiting for
-  // evaluation, and takes the cell's note.
-  void PassOnValueChange(CReferenceNode* node);
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
