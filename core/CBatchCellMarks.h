@@ -74,7 +74,8 @@ class CBatchCellMarks {
   static constexpr BYTE kHeld = 0x80;
   static constexpr BYTE kTagBits = 0x7F;
 
-  void Tag(CCell* cell) {
+  // Inline with Insert: the recalculation tags every cell it passes.
+  [[gnu::always_inline]] void Tag(CCell* cell) {
     // Listed first: running out of memory there leaves the cell unmarked.
     m_Tagged.push_back(cell);
     cell->SetBatchMark(static_cast<BYTE>(m_Tag | kHeld));

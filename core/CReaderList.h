@@ -86,6 +86,8 @@ class CReaderList {
   // it; the list never reads it.
   CReferenceNode* NodeOf(const_iterator at) const { return Nodes()[at - m_pEntries]; }
   void SetNodeOf(const_iterator at, CReferenceNode* node) { Nodes()[at - m_pEntries] = node; }
+  // The nodes from that of the reader at on, in the readers' order.
+  CReferenceNode* const* NodesFrom(const_iterator at) const { return Nodes() + (at - m_pEntries); }
 
   // Brings the first readers into the cache; their nodes too with ReadAhead.
   // Neither reads the list's block.

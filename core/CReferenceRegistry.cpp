@@ -583,7 +583,7 @@ void CReferenceRegistry::ReleaseNodeCell(CCell* cell, CMapObject* owner) {
 
 // ---- Batch and recalculation ----
 
-void CReferenceRegistry::Enqueue(CReferenceNode* node) {
+inline void CReferenceRegistry::Enqueue(CReferenceNode* node) {
   node->m_QueueIndex = static_cast<std::uint32_t>(m_Queue.size());
   m_Queue.push_back(node);
   node->m_Queued = true;
@@ -724,28 +724,28 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   // entry names; the two are independent, and so are the dependents of
   // one list. A few dependents ahead, both are brought in; nearer, the
   // readers of a node the walk will enter, once the node is there.
-  constexpr std::ptrdiff_t kAhead = 6;
-  constexpr std::ptrdiff_t kListAhead = 3;
-  const auto readAhead = [](const CReferenceNode::ReaderMap& dependents, CReferenceNode::ReaderMap::const_iterator at) {
-    at->first->ReadAheadState();
-    if (const CReferenceNode* node = dependents.NodeOf(at)) read_ahead::ForRead(&node->m_Queued);
+  constexpr std::uint32_t kAhead = 6;
+  constexpr std::uint32_t kListAhead = 3;
+  const auto readAhead = [](const QueueFrame& frame, std::uint32_t at) {
+    frame.entries[at].first->ReadAheadState();
+    if (const CReferenceNode* node = frame.nodes[at]) read_ahead::ForRead(&node->m_Queued);
   };
-  const auto readAheadList = [](const CReferenceNode::ReaderMap& dependents,
-                                CReferenceNode::ReaderMap::const_iterator at) {
-    const CReferenceNode* node = dependents.NodeOf(at);
+  const auto readAheadList = [](const QueueFrame& frame, std::uint32_t at) {
+    const CReferenceNode* node = frame.nodes[at];
     if (node != nullptr && !node->m_Queued) node->m_Dependents.ReadAhead();
   };
   auto walk = [&](CReferenceNode* node) {
     const CReferenceNode::ReaderMap& dependents = node->m_Dependents;
     // Nothing the walk does changes a reader list: the bounds are taken
-    // once, which closes up the list's marks once.
+    // once, which closes up the list's marks once, and the readers and
+    // their nodes are read where they stand.
     const auto begin = dependents.begin();
-    const auto end = dependents.end();
-    stack.push_back({node, begin, end});
+    const auto size = static_cast<std::uint32_t>(dependents.end() - begin);
+    const QueueFrame frame{begin, dependents.NodesFrom(begin), 0, size};
+    stack.push_back(frame);
     // The first ones at once: their misses overlap, where the loop would
     // take them one after another.
-    const std::ptrdiff_t size = end - begin;
-    for (std::ptrdiff_t i = 0; i < std::min(size, kAhead); ++i) readAhead(dependents, begin + i);
+    for (std::uint32_t i = 0; i < std::min(size, kAhead); ++i) readAhead(frame, i);
   };
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
@@ -764,16 +764,17 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
       stack.pop_back();
       continue;
     }
-    const CReferenceNode::ReaderMap& dependents = frame.node->m_Dependents;
-    const std::ptrdiff_t left = frame.end - frame.next;
-    if (left > kAhead) readAhead(dependents, frame.next + kAhead);
-    if (left > kListAhead) readAheadList(dependents, frame.next + kListAhead);
-    const auto at = frame.next++;
-    CCell* dependent = at->first;
-    if (g_pChangeWatcher != nullptr && at->second != nullptr) g_pChangeWatcher->ObjectMayChange(at->second);
+    const std::uint32_t at = frame.next++;
+    const std::uint32_t left = frame.end - at;
+    if (left > kAhead) readAhead(frame, at + kAhead);
+    if (left > kListAhead) readAheadList(frame, at + kListAhead);
+    CCell* dependent = frame.entries[at].first;
+    CReferenceNode* node = frame.nodes[at];
+    if (g_pChangeWatcher != nullptr && frame.entries[at].second != nullptr)
+      g_pChangeWatcher->ObjectMayChange(frame.entries[at].second);
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
-    CReferenceNode* node = dependents.NodeOf(at);
+    // The frame goes with the next push: nothing below reads it.
     if (node == nullptr || node->m_Parked) continue;
     if (!node->m_Queued)
       enter(node);
@@ -974,15 +975,17 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   // The cells of an object that left the page during this drain are gone:
   // neither read ahead nor worked out.
   const auto gone = [this](CMapObject* object) {
-    return object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0;
+    return !m_ForgottenDuringDrain.empty() && object != nullptr && m_ForgottenDuringDrain.count(object) != 0;
   };
   // ReadAheadQueue has brought in as many as the nearest stage reaches.
   const bool readingAhead = count > kStageDistance;
   for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t stage = 0; readingAhead && stage < kStages; ++stage) {
-      const std::size_t ahead = i + (kStages - stage) * kStageDistance;
-      if (ahead < count && !gone(dependents[ahead].second))
-        ReadAheadResolve(dependents[ahead].first, static_cast<int>(stage));
+    if (readingAhead) {
+      for (std::size_t stage = 0; stage < kStages; ++stage) {
+        const std::size_t ahead = i + (kStages - stage) * kStageDistance;
+        if (ahead < count && !gone(dependents[ahead].second))
+          ReadAheadResolve(dependents[ahead].first, static_cast<int>(stage));
+      }
     }
     const auto& [dependent, object] = dependents[i];
     if (gone(object)) continue;
@@ -993,15 +996,13 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     // Evaluated again since (a notification changed what it reads), it is
     // told again.
     // One whose value came out as it was leaves its object as it was.
-    if (!dependent->TakeNewValueNote()) continue;
-    if (object != nullptr) {
-      object->MarkCellChanged(dependent);
-      if (object == listed) continue;
-      AddChangedObject(object);
-      // Recalculated after its pending updates ran: they run again.
-      if (WasPassed(object)) m_PassAgain.Insert(object);
-      listed = object;
-    }
+    if (!dependent->TakeNewValueNote() || object == nullptr) continue;
+    object->MarkCellChanged(dependent);
+    if (object == listed) continue;
+    AddChangedObject(object);
+    // Recalculated after its pending updates ran: they run again.
+    if (WasPassed(object)) m_PassAgain.Insert(object);
+    listed = object;
   }
   dependents.clear();
   m_DependentsBuffer.swap(dependents);

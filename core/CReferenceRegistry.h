@@ -391,10 +391,13 @@ class CReferenceRegistry {
   int m_DrainDepth = 0;
   long m_DrainCount = 0;
   std::vector<std::pair<CCell*, CMapObject*>> m_DependentsBuffer;
+  // A reader list the walk goes through: its readers and their nodes, and
+  // the places of the next and of the end.
   struct QueueFrame {
-    CReferenceNode* node;
-    CReferenceNode::ReaderMap::const_iterator next;
-    CReferenceNode::ReaderMap::const_iterator end;
+    CReferenceNode::ReaderMap::const_iterator entries;
+    CReferenceNode* const* nodes;
+    std::uint32_t next;
+    std::uint32_t end;
   };
   std::vector<QueueFrame> m_QueueStack;
   // The walk of Resolve: each cell waiting for its inputs, with the range
