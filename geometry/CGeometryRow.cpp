@@ -230,6 +230,7 @@ void CGeometryRow::Offset(const CDoublePoint* offset) {
 }
 
 void CGeometryRow::ComputePoints() {}
+void CGeometryRow::ComputePagePoints(const CPagePointMapping&) { ComputePoints(); }
 int CGeometryRow::GetArchiveCode() const { return 0; }
 int CGeometryRow::OwnsCell(const CCell* cell) const { return (cell == &X || cell == &Y) ? 1 : 0; }
 

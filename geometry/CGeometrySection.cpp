@@ -13,6 +13,7 @@
 #include "geometry/CSplineStartRow.h"
 #include "geometry/CStartRow.h"
 #include "geometry/GeometryOwner.h"
+#include "geometry/PagePointMapping.h"
 #include "objects/mapobject/CMapObject.h"
 
 CGeometrySection::CGeometrySection(CMapObject* owner) : m_pOwner(owner) {
@@ -78,7 +79,16 @@ CGeometrySection* CGeometrySection::CopyTo(CMapObject* shape,
 
 void CGeometrySection::ComputePath() {
   const int count = m_Rows.GetSize();
-  for (int i = 0; i < count; ++i) m_Rows[i]->ComputePoints();
+  // The owner's frame is read once for the whole section; a row that
+  // belongs to another owner maps through its own.
+  const CPagePointMapping toPage(m_pOwner);
+  for (int i = 0; i < count; ++i) {
+    CGeometryRow* row = m_Rows[i];
+    if (row->GetOwner() == m_pOwner)
+      row->ComputePagePoints(toPage);
+    else
+      row->ComputePoints();
+  }
   if (Filled.GetValue() != 0 || Visible.GetValue() == 0 || count < 2 || m_pOwner == nullptr) {
     m_BeginCutRow = 0;
     m_BeginCutIndex = -1;
