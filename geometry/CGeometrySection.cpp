@@ -34,11 +34,6 @@ bool CGeometrySection::LineEndsHit(const CDoublePoint& pagePoint) const {
          (m_pEndLineEnd != nullptr && m_pEndLineEnd->HitTest(pagePoint) != 0);
 }
 
-CGeometryRow* CGeometrySection::GetRow(int index) const {
-  if (index < 0 || index >= m_Rows.GetSize()) return nullptr;
-  return m_Rows[index];
-}
-
 void CGeometrySection::DeleteRows() {
   for (int i = 0; i < m_Rows.GetSize(); ++i) delete m_Rows[i];
   m_Rows.RemoveAll();
