@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/NumericHelpers.h"
+#include "core/TurnCache.h"
 #include "platform/base/CrtCompat.h"
 
 namespace {
@@ -76,8 +77,12 @@ CDoublePoint RotatePointAround(CDoublePoint centre, CDoublePoint p, double angle
 
 void RotatePoint(CDoublePoint& p, double angle) {
   if (angle == 0.0) return;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  // Frames are turned again and again by the few angles a map's shapes
+  // share (every branch on the left by pi).
+  static thread_local CTurnCache turns;
+  double c = 1.0;
+  double s = 0.0;
+  turns.Get(angle, c, s);
   p = CDoublePoint(p.x * c - p.y * s, p.x * s + p.y * c);
 }
 

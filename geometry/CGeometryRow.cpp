@@ -33,14 +33,17 @@ bool SamePoint(CDoublePoint a, CDoublePoint b) {
 // the last place away and the next size would then give another value than
 // the row that stayed.
 double GeometryRowScaleFactorAt(const CCell& cell, double size) {
-  const double quotient = ScaleFactorGiving(cell.GetDouble(), size);
+  // The held factor is looked at first: when it gives the value, the
+  // quotient, which costs a division and its checks, is not needed.
   const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
-  if (!cell.HasKind(CellScaledReference) || tokens == nullptr || tokens->GetSize() == 0) return quotient;
-  // The factor is the third of the three tokens (the first of a lone one);
-  // a formula the user wrote there may hold a cell in that place instead.
-  const CFormulaToken* held = tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
-  if (held == nullptr || held->m_kind != TokenNumber) return quotient;
-  return size * held->m_number == cell.GetDouble() ? held->m_number : quotient;
+  if (cell.HasKind(CellScaledReference) && tokens != nullptr && tokens->GetSize() != 0) {
+    // The factor is the third of the three tokens (the first of a lone
+    // one); a formula the user wrote there may hold a cell in that place.
+    const CFormulaToken* held = tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
+    if (held != nullptr && held->m_kind == TokenNumber && size * held->m_number == cell.GetDouble())
+      return held->m_number;
+  }
+  return ScaleFactorGiving(cell.GetDouble(), size);
 }
 
 }  // namespace
@@ -230,6 +233,7 @@ void CGeometryRow::Offset(const CDoublePoint* offset) {
 }
 
 void CGeometryRow::ComputePoints() {}
+void CGeometryRow::ComputePagePoints(const CPagePointMapping&) { ComputePoints(); }
 int CGeometryRow::GetArchiveCode() const { return 0; }
 int CGeometryRow::OwnsCell(const CCell* cell) const { return (cell == &X || cell == &Y) ? 1 : 0; }
 

@@ -19,6 +19,7 @@ class CArchive;
 class CArchiveStream;
 class CGeometrySection;
 class CMapObject;
+class CPagePointMapping;
 
 class CGeometryRowPoints : public CSlimArray<CDoublePoint, CDoublePoint> {};
 class CDevicePointArray : public CArray<POINT, POINT> {};
@@ -114,6 +115,10 @@ class CGeometryRow {
   virtual void CollectCells(std::vector<CCell*>& cells);
   virtual void Offset(const CDoublePoint* offset);
   virtual void ComputePoints();
+  // ComputePoints with the page mapping of the row's owner, which a section
+  // sets up once for all its rows; a row whose points map otherwise
+  // computes as ComputePoints does.
+  virtual void ComputePagePoints(const CPagePointMapping& toPage);
   virtual int GetArchiveCode() const;
   virtual int OwnsCell(const CCell* cell) const;
   // 0 X, 1 Y, 2 A, 3 B, 4 C, 5 D; null for a cell the row lacks.

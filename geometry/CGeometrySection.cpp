@@ -13,6 +13,7 @@
 #include "geometry/CSplineStartRow.h"
 #include "geometry/CStartRow.h"
 #include "geometry/GeometryOwner.h"
+#include "geometry/PagePointMapping.h"
 #include "objects/mapobject/CMapObject.h"
 
 CGeometrySection::CGeometrySection(CMapObject* owner) : m_pOwner(owner) {
@@ -31,11 +32,6 @@ CLineEndRecord* CGeometrySection::LineEndFor(bool begin, int type) {
 bool CGeometrySection::LineEndsHit(const CDoublePoint& pagePoint) const {
   return (m_pBeginLineEnd != nullptr && m_pBeginLineEnd->HitTest(pagePoint) != 0) ||
          (m_pEndLineEnd != nullptr && m_pEndLineEnd->HitTest(pagePoint) != 0);
-}
-
-CGeometryRow* CGeometrySection::GetRow(int index) const {
-  if (index < 0 || index >= m_Rows.GetSize()) return nullptr;
-  return m_Rows[index];
 }
 
 void CGeometrySection::DeleteRows() {
@@ -78,7 +74,16 @@ CGeometrySection* CGeometrySection::CopyTo(CMapObject* shape,
 
 void CGeometrySection::ComputePath() {
   const int count = m_Rows.GetSize();
-  for (int i = 0; i < count; ++i) m_Rows[i]->ComputePoints();
+  // The owner's frame is read once for the whole section; a row that
+  // belongs to another owner maps through its own.
+  const CPagePointMapping toPage(m_pOwner);
+  for (int i = 0; i < count; ++i) {
+    CGeometryRow* row = m_Rows[i];
+    if (row->GetOwner() == m_pOwner)
+      row->ComputePagePoints(toPage);
+    else
+      row->ComputePoints();
+  }
   if (Filled.GetValue() != 0 || Visible.GetValue() == 0 || count < 2 || m_pOwner == nullptr) {
     m_BeginCutRow = 0;
     m_BeginCutIndex = -1;

@@ -32,7 +32,12 @@ class CGeometrySection {
                            int* newIndex) const;
 
   int GetRowCount() const { return m_Rows.GetSize(); }
-  CGeometryRow* GetRow(int index) const;
+  // Null past either end. Inline: paths, bounds and row updates ask for
+  // rows by the hundred thousand in a batch.
+  CGeometryRow* GetRow(int index) const {
+    if (index < 0 || index >= m_Rows.GetSize()) return nullptr;
+    return m_Rows[index];
+  }
   // Appends a row, which the section then owns.
   void AddRow(CGeometryRow* row) { m_Rows.Add(row); }
   void DeleteRows();

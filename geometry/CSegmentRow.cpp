@@ -15,6 +15,7 @@
 #include "geometry/CGeometrySection.h"
 #include "geometry/EllipticalArcSegment.h"
 #include "geometry/GeometryOwner.h"
+#include "geometry/PagePointMapping.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CGdiObject.h"
 
@@ -547,7 +548,7 @@ void CSegmentRow::Offset(const CDoublePoint* offset) {
 }
 
 void CSegmentRow::ComputePoints() {
-  if (m_RowType == RowLineTo) ComputeLinePoints();
+  if (m_RowType == RowLineTo) ComputeLinePoints(CPagePointMapping(m_pOwner));
   if (m_RowType == RowArcTo) ComputeArcPoints(*this, m_Points);
   if (m_RowType == RowEllipseTo) ComputeEllipsePoints(*this, m_Points);
 }
@@ -643,9 +644,16 @@ void CSegmentRow::CopyFrom(const CGeometryRow& source, CMapObject* newOwner) {
 
 // ---- Line workers ----
 
-void CSegmentRow::ComputeLinePoints() {
+void CSegmentRow::ComputePagePoints(const CPagePointMapping& toPage) {
+  if (m_RowType == RowLineTo)
+    ComputeLinePoints(toPage);
+  else
+    ComputePoints();
+}
+
+void CSegmentRow::ComputeLinePoints(const CPagePointMapping& toPage) {
   m_Points.SetSize(1);
-  m_Points[0] = LocalToWorld(m_pOwner, CDoublePoint(X.GetValue(), Y.GetValue()));
+  m_Points[0] = toPage(CDoublePoint(X.GetValue(), Y.GetValue()));
 }
 
 void CSegmentRow::DrawLinePath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut,

@@ -43,6 +43,7 @@ class CSegmentRow : public CGeometryRow {
   void CollectCells(std::vector<CCell*>& cells) override;
   void Offset(const CDoublePoint* offset) override;
   void ComputePoints() override;
+  void ComputePagePoints(const CPagePointMapping& toPage) override;
   int GetArchiveCode() const override;
   int OwnsCell(const CCell* cell) const override;
   CCell* GetCell(int cellNumber) override;
@@ -60,7 +61,7 @@ class CSegmentRow : public CGeometryRow {
   void ComputeEllipseParameters(CDoublePoint* result, CDoublePoint relativeCentre) override;
 
   // Line workers.
-  void ComputeLinePoints();
+  void ComputeLinePoints(const CPagePointMapping& toPage);
   void DrawLinePath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex);
   int CollectLineDevicePoints(CDevicePointArray* array, const CDoublePoint* page);
   int HitTestLineHandle(CDoublePoint p, CHitResult* hit);

@@ -6,6 +6,7 @@
 #include "core/CPageContext.h"
 #include "geometry/CGeometrySection.h"
 #include "geometry/GeometryOwner.h"
+#include "geometry/PagePointMapping.h"
 #include "objects/mapobject/CMapObject.h"
 
 CStartRow::CStartRow() {
@@ -146,9 +147,11 @@ void CStartRow::MoveHandleBy(double dx, double dy, int handle) {
 
 void CStartRow::RebindFormulas() { CGeometryRow::RebindFormulas(); }
 
-void CStartRow::ComputePoints() {
+void CStartRow::ComputePoints() { ComputePagePoints(CPagePointMapping(m_pOwner)); }
+
+void CStartRow::ComputePagePoints(const CPagePointMapping& toPage) {
   m_Points.SetSize(1);
-  m_Points[0] = LocalToWorld(m_pOwner, CDoublePoint(X.GetValue(), Y.GetValue()));
+  m_Points[0] = toPage(CDoublePoint(X.GetValue(), Y.GetValue()));
 }
 
 int CStartRow::GetArchiveCode() const { return ArchiveStartRow; }

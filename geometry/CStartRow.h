@@ -25,6 +25,7 @@ class CStartRow : public CGeometryRow {
   void MoveHandleBy(double dx, double dy, int handle) override;
   void RebindFormulas() override;
   void ComputePoints() override;
+  void ComputePagePoints(const CPagePointMapping& toPage) override;
   int GetArchiveCode() const override;
   void AddDevicePoints(CDevicePointArray* array, POINT* last, const CDoublePoint* origin,
                        const CDoublePoint* scale) override;

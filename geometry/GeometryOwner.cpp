@@ -7,6 +7,7 @@
 
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
+#include "geometry/PagePointMapping.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/HandleMarks.h"
 
@@ -66,6 +67,11 @@ const IGeometryOwnerServices* SetGeometryOwnerServices(const IGeometryOwnerServi
   const IGeometryOwnerServices* previous = g_services;
   g_services = services == nullptr ? &kDefaultServices : services;
   return previous;
+}
+
+CPagePointMapping::CPagePointMapping(const CMapObject* owner) : m_Owner(owner) {
+  if (owner != nullptr && g_services == &kDefaultServices && owner->MapsLocalPointsPlainly())
+    m_Frame.emplace(*owner, &owner->m_WorldTransform);
 }
 
 CDoublePoint LocalToWorld(const CMapObject* owner, CDoublePoint local) {

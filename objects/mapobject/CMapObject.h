@@ -662,6 +662,10 @@ class CMapObject : public CArchivable {
   // The local point (x, y) through the pin, flips and Angle into the
   // owning group's frame, then through frame.
   virtual CDoublePoint* LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
+  // Whether LocalToOuter is CLocalToOuterPoints' mapping, which a caller
+  // with many points may then set up once; an object that maps otherwise
+  // overrides both.
+  virtual bool MapsLocalPointsPlainly() const { return true; }
   // The inverse of LocalToOuter for the same frame.
   virtual CDoublePoint* OuterToLocal(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
   // Moves the side of the box that the drawing's shadow offset points to

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
@@ -11,6 +12,7 @@
 #include "core/CUndoList.h"
 #include "core/FormatRecords.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
@@ -233,10 +235,17 @@ void CMapObject::GetCornerBounds(const CPointTransform* frame, CDoublePoint* min
                                  CDoublePoint* maxCorner) const {
   const double w = m_Cells.Width.GetValue();
   const double h = m_Cells.Height.GetValue();
+  // The plain mapping reads the cells and the frame once for the four
+  // corners, where LocalToOuter would read them for each.
+  std::optional<CLocalToOuterPoints> plain;
+  if (MapsLocalPointsPlainly()) plain.emplace(*this, frame);
   bool first = true;
   for (const CDoublePoint local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
     CDoublePoint page;
-    LocalToOuter(&page, frame, local.x, local.y);
+    if (plain.has_value())
+      page = (*plain)(local);
+    else
+      LocalToOuter(&page, frame, local.x, local.y);
     if (first) {
       *minCorner = *maxCorner = page;
       first = false;

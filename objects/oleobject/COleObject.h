@@ -73,6 +73,7 @@ class COleObject : public CMapObject {
   int SetIs2D(int is2D) override { return 0; }
   // Pin and local-origin offset only: flips and Angle are ignored.
   CDoublePoint* LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const override;
+  bool MapsLocalPointsPlainly() const override { return false; }
   CDoublePoint* OuterToLocal(CDoublePoint* out, const CPointTransform* frame, double x, double y) const override;
   // The box of (0, 0) and the far outline point through frame, widened by
   // the shadow.

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -89,6 +90,21 @@ TEST(RotatePointAround, TurnsAboutThePin) {
   EXPECT_NEAR(std::hypot(q.x, q.y), 5.0, 1e-12);
   RotatePoint(q, -0.7);
   ExpectPointNear(q, {3, -4}, "rotated back");
+}
+
+// Turns by angles taken in turn, each again after another: every turn is
+// by its own angle's cosine and sine, bit for bit, whatever came before.
+TEST(RotatePoint, EachTurnByItsOwnAngleWhateverCameBefore) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double angles[] = {GeomPi, 0.3, GeomPi, -0.0, 0.3, -GeomPi, nan, GeomPi, 1e300, 0.3};
+  for (const double angle : angles) {
+    CDoublePoint p(3.5, -4.25);
+    RotatePoint(p, angle);
+    const CDoublePoint expected = angle == 0.0 ? CDoublePoint(3.5, -4.25)
+                                               : CDoublePoint(3.5 * std::cos(angle) - -4.25 * std::sin(angle),
+                                                              3.5 * std::sin(angle) + -4.25 * std::cos(angle));
+    EXPECT_EQ(0, std::memcmp(&p, &expected, sizeof p)) << angle;
+  }
 }
 
 TEST(Interpolate, AlongSegmentsAndTheirDegenerateCases) {

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "GeometryTestSupport.h"
 #include "core/CArchiveStream.h"
 #include "geometry/CLineEndRecord.h"
+#include "geometry/GeometryOwner.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
@@ -330,4 +334,93 @@ TEST(GeometrySectionArchive, TruncatedSectionFailsWithTheArchiveError) {
   }
   EXPECT_TRUE(threw);
   loaded.DeleteRows();
+}
+
+// The path takes the owner's frame once for all its rows; each point must
+// still come out as the owner maps that point alone, bit for bit, for any
+// pin, turn, flip, offset and outer frame, odd numbers included. Services
+// other than the default see every point, so they give the reference.
+TEST(GeometrySection, PathPointsAreTheOwnersMappingOfEachPoint) {
+  struct EachPoint : IGeometryOwnerServices {
+    CDoublePoint LocalToWorld(const CMapObject* owner, CDoublePoint local) const override {
+      CDoublePoint page;
+      return *owner->LocalToWorld(&page, local);
+    }
+    CDoublePoint WorldToLocal(const CMapObject*, CDoublePoint p) const override { return p; }
+    CDoublePoint LocalToOuter(const CMapObject*, const CPointTransform& t, CDoublePoint p) const override {
+      return t.MapToEnclosing(p);
+    }
+    int HitTestSegment(const CMapObject*, CDoublePoint, CDoublePoint, CDoublePoint) const override { return 0; }
+    void DrawHandleMark(CPageContext*, POINT, int, int) const override {}
+    void DrawFixedHandleMark(CPageContext*, POINT) const override {}
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double odd[] = {0.0, -0.0, 1.5, -7.25, 1e300, nan, std::numeric_limits<double>::infinity()};
+  const double angles[] = {0.0, std::acos(-1.0), 0.7, -2.1, nan};
+  std::mt19937 random(45);
+  std::uniform_real_distribution<double> spread(-500.0, 500.0);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const auto value = [&] { return pick(random) < 2 ? odd[static_cast<std::size_t>(pick(random)) % 7] : spread(random); };
+  const auto angle = [&] { return angles[static_cast<std::size_t>(pick(random)) % 5]; };
+  const auto sign = [&] { return pick(random) < 5 ? 1 : -1; };
+
+  GeometryWorld world;
+  CGeometrySection* section = world.AddPolyline({{0, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 0}});
+  const auto pathBits = [&] {
+    section->ComputePath();
+    std::vector<unsigned char> bits;
+    for (int r = 0; r < section->GetRowCount(); ++r) {
+      const CGeometryRowPoints& points = section->GetRow(r)->GetPoints();
+      for (int i = 0; i < points.GetSize(); ++i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&points[i]);
+        bits.insert(bits.end(), bytes, bytes + sizeof(CDoublePoint));
+      }
+    }
+    return bits;
+  };
+  CShapeCellBlock& cells = *world.shape.GetTransformCells();
+  for (int trial = 0; trial < 300; ++trial) {
+    cells.OriginX.SetDouble(value());
+    cells.OriginY.SetDouble(value());
+    cells.Angle.SetDouble(angle());
+    cells.FlipX.SetValue(pick(random) % 2);
+    cells.FlipY.SetValue(pick(random) % 2);
+    world.shape.SetChildOffset(value(), value());
+    world.shape.m_WorldTransform = CPointTransform(value(), value(), angle(), sign(), sign());
+    for (int r = 0; r < section->GetRowCount(); ++r) {
+      section->GetRow(r)->X.SetDouble(value());
+      section->GetRow(r)->Y.SetDouble(value());
+    }
+    const std::vector<unsigned char> together = pathBits();
+    EachPoint eachPoint;
+    const IGeometryOwnerServices* previous = SetGeometryOwnerServices(&eachPoint);
+    const std::vector<unsigned char> alone = pathBits();
+    SetGeometryOwnerServices(previous);
+    ASSERT_EQ(together.size(), 5 * sizeof(CDoublePoint)) << trial;
+    ASSERT_EQ(together, alone) << trial;
+
+    // The corner box likewise, against the owner's mapping of each corner.
+    const CPointTransform& frame = world.shape.m_WorldTransform;
+    CDoublePoint low;
+    CDoublePoint high;
+    world.shape.GetCornerBounds(&frame, &low, &high);
+    const double w = cells.Width.GetValue();
+    const double h = cells.Height.GetValue();
+    CDoublePoint expectLow;
+    CDoublePoint expectHigh;
+    bool first = true;
+    for (const CDoublePoint corner : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
+      CDoublePoint page;
+      world.shape.LocalToOuter(&page, &frame, corner.x, corner.y);
+      if (first) {
+        expectLow = expectHigh = page;
+        first = false;
+        continue;
+      }
+      expectLow = CDoublePoint(std::min(expectLow.x, page.x), std::min(expectLow.y, page.y));
+      expectHigh = CDoublePoint(std::max(expectHigh.x, page.x), std::max(expectHigh.y, page.y));
+    }
+    ASSERT_EQ(0, std::memcmp(&low, &expectLow, sizeof low)) << trial;
+    ASSERT_EQ(0, std::memcmp(&high, &expectHigh, sizeof high)) << trial;
+  }
 }

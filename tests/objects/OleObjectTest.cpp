@@ -188,6 +188,22 @@ TEST(OleObjectFrame, RotationIsIgnoredAndFlipsDoNotMirror) {
   EXPECT_DOUBLE_EQ(back.y, 20);
 }
 
+// The object's frame is not the plain one: its corner box keeps ignoring
+// the turn and the flips, as its own mapping does.
+TEST(OleObjectFrame, CornerBoundsFollowItsOwnMapping) {
+  OlePage page;
+  COleObject& o = *page.object;
+  o.m_Cells.Angle.SetDouble(0.7);
+  o.m_Cells.FlipX.SetValue(1);
+  CDoublePoint low;
+  CDoublePoint high;
+  o.GetCornerBounds(&o.m_WorldTransform, &low, &high);
+  EXPECT_DOUBLE_EQ(low.x, 173);
+  EXPECT_DOUBLE_EQ(low.y, 136.5);
+  EXPECT_DOUBLE_EQ(high.x, 427);
+  EXPECT_DOUBLE_EQ(high.y, 263.5);
+}
+
 TEST(OleObjectHits, InteriorIsStrictAndTheFarCornerHitsThroughTheEdge) {
   OlePage page;
   page.object->m_LineWeight = 0;
