@@ -966,7 +966,12 @@ void CGroupObject::ApplyPendingUpdates() {
     const CPointTransform parent = m_WorldTransform;
     SetWorldTransform(&parent);
   }
+  // The repaint before the group's updates adds the area of every object
+  // below it, which its members' own repaints before theirs need not add
+  // again.
+  const bool areasAdded = (m_StateFlags & PendingUpdate::UpdateArea) != 0;
   CMapObject::ApplyPendingUpdates();
+  const CAreasAddedBelow added(areasAdded ? this : nullptr);
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ApplyPendingUpdates();
 }
 

@@ -220,6 +220,10 @@ constexpr UINT UpdateShadow = 1u << 27;
 constexpr UINT UpdateFitEnds = 1u << 28;
 constexpr UINT UpdateFollowTarget = 1u << 29;
 constexpr UINT UpdateRelationshipPath = 1u << 30;
+// The steps between the repaint before the updates and the one after them.
+constexpr UINT StepsBetweenRepaints = UpdatePinPlacement | UpdateSizeInGroup | UpdatePinInGroup | UpdateShapePoints |
+                                      UpdateChildOffset | UpdateTransform | UpdateRelationshipPath | UpdateRowSegments |
+                                      UpdateGeometry | UpdateShadow | UpdateGuideGlue | UpdateConnectors;
 }  // namespace PendingUpdate
 
 // What HitTest found under a point: the handle's index (resize handle
@@ -790,6 +794,11 @@ class CMapObject : public CArchivable {
   // Adds the object's repaint area to the page context's dirty rectangle;
   // nothing without a context or before the bounds were computed.
   virtual void InvalidateArea();
+  // The repaint before the pending updates: InvalidateArea, left out when
+  // the area is in the dirty rectangle already (a group above added it
+  // before its own updates) and the updates end in a repaint of their own.
+  // Whether it repainted.
+  bool InvalidateAreaBeforeUpdates();
   // Adds the page area of the handles shown under the tool.
   virtual void AddToolHandleArea(CDoubleRect& rect, int tool);
   virtual void AddVertexHandleArea(CDoubleRect& rect, int value) {}

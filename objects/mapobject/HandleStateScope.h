@@ -1,6 +1,7 @@
-// The handle state a group brings up to date for every object below it
-// before it repaints their areas, so that each of them does not work it out
-// again for its own area.
+// What a group's repaint has already done for the objects below it: their
+// handle state brought up to date before it repaints their areas, and their
+// areas added before the group's updates, so that neither is worked out
+// again for each of them.
 #pragma once
 
 class CMapObject;
@@ -19,6 +20,25 @@ class CHandleStateCurrentBelow {
   ~CHandleStateCurrentBelow();
   CHandleStateCurrentBelow(const CHandleStateCurrentBelow&) = delete;
   CHandleStateCurrentBelow& operator=(const CHandleStateCurrentBelow&) = delete;
+
+  // Whether object lies below the group of an open scope.
+  static bool Covers(const CMapObject& object);
+
+ private:
+  const CMapObject* m_pPrevious;
+};
+
+// While alive, the area of every object below group as it was before
+// group's updates is in the dirty rectangle: group's repaint before its
+// updates added them, and nothing has been painted since, as group's
+// members carry out their own updates. A null group leaves an enclosing
+// scope as it is.
+class CAreasAddedBelow {
+ public:
+  explicit CAreasAddedBelow(const CMapObject* group);
+  ~CAreasAddedBelow();
+  CAreasAddedBelow(const CAreasAddedBelow&) = delete;
+  CAreasAddedBelow& operator=(const CAreasAddedBelow&) = delete;
 
   // Whether object lies below the group of an open scope.
   static bool Covers(const CMapObject& object);

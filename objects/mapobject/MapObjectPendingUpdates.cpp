@@ -57,15 +57,11 @@ void CMapObject::ApplyPendingUpdates() {
   // bounds, cells and frames, and unions with rectangles already in the
   // dirty area, which leave it as it is. A moved topic whose frame follows
   // its place is such a case, thousands of times in a batch.
-  constexpr UINT kStepsBetweenRepaints = P::UpdatePinPlacement | P::UpdateSizeInGroup | P::UpdatePinInGroup |
-                                         P::UpdateShapePoints | P::UpdateChildOffset | P::UpdateTransform |
-                                         P::UpdateRelationshipPath | P::UpdateRowSegments | P::UpdateGeometry |
-                                         P::UpdateShadow | P::UpdateGuideGlue | P::UpdateConnectors;
+  // A first repaint left out (a group above added the area) is never the
+  // second: that one runs.
   bool areaCurrent = false;
-  if (pending(P::UpdateArea)) {
-    InvalidateArea();
-    areaCurrent = (m_StateFlags & kStepsBetweenRepaints) == 0;
-  }
+  if (pending(P::UpdateArea) && InvalidateAreaBeforeUpdates())
+    areaCurrent = (m_StateFlags & P::StepsBetweenRepaints) == 0;
   if (pending(P::UpdatePinPlacement)) PlacePin();
   if (pending(P::UpdateSizeInGroup)) MakeSizeRelativeToGroup();
   if (pending(P::UpdatePinInGroup)) MakePositionRelativeToGroup();

@@ -21,6 +21,26 @@ void AddRect(CDoubleRect& area, const CDoubleRect& rect) { area.Union(area, rect
 // made current, while it repaints their areas.
 const CMapObject* g_HandleStateCurrentBelow = nullptr;
 
+// The group whose repaint before its updates added the areas of everything
+// below it, while its members carry out theirs.
+const CMapObject* g_AreasAddedBelow = nullptr;
+
+bool Below(const CMapObject& object, const CMapObject* group) {
+  if (group == nullptr) return false;
+  for (const CMapObject* above = object.m_pGroup; above != nullptr; above = above->m_pGroup)
+    if (above == group) return true;
+  return false;
+}
+
+// Whether the updates the flags record end in a repaint of their own, as
+// ApplyPendingUpdates decides: the second repaint is left out only when
+// no step between the two would run.
+bool RepaintFollowsUpdates(UINT flags) {
+  namespace P = PendingUpdate;
+  if ((flags & P::UpdateHandles) == 0) return false;
+  return (flags & P::UpdateArea) == 0 || (flags & P::StepsBetweenRepaints) != 0;
+}
+
 }  // namespace
 
 CHandleStateCurrentBelow::CHandleStateCurrentBelow(const CMapObject* group)
@@ -30,12 +50,15 @@ CHandleStateCurrentBelow::CHandleStateCurrentBelow(const CMapObject* group)
 
 CHandleStateCurrentBelow::~CHandleStateCurrentBelow() { g_HandleStateCurrentBelow = m_pPrevious; }
 
-bool CHandleStateCurrentBelow::Covers(const CMapObject& object) {
-  if (g_HandleStateCurrentBelow == nullptr) return false;
-  for (const CMapObject* above = object.m_pGroup; above != nullptr; above = above->m_pGroup)
-    if (above == g_HandleStateCurrentBelow) return true;
-  return false;
+bool CHandleStateCurrentBelow::Covers(const CMapObject& object) { return Below(object, g_HandleStateCurrentBelow); }
+
+CAreasAddedBelow::CAreasAddedBelow(const CMapObject* group) : m_pPrevious(g_AreasAddedBelow) {
+  if (group != nullptr) g_AreasAddedBelow = group;
 }
+
+CAreasAddedBelow::~CAreasAddedBelow() { g_AreasAddedBelow = m_pPrevious; }
+
+bool CAreasAddedBelow::Covers(const CMapObject& object) { return Below(object, g_AreasAddedBelow); }
 
 bool RepaintsItsArea(const CMapObject& object) {
   if (object.m_pPageContext == nullptr) return false;
@@ -126,6 +149,18 @@ void FitPageRootExtent(CMapObject& root) {
   extent.right -= 2.0;
   extent.bottom -= 2.0;
   root.SetExtentRect(extent);
+}
+
+bool CMapObject::InvalidateAreaBeforeUpdates() {
+  // What a repaint needs of a batch is where the object was painted and
+  // where it ends. The first lies in the dirty rectangle already when the
+  // group above added it before its own updates; the second comes with
+  // the object's repaint after its updates. A repaint here would add a
+  // state in between, never painted, and work its handle state out once
+  // more: in a batch that moves a map, once more for every object of it.
+  if (RepaintFollowsUpdates(m_StateFlags) && CAreasAddedBelow::Covers(*this)) return false;
+  InvalidateArea();
+  return true;
 }
 
 void CMapObject::InvalidateArea() {

@@ -233,7 +233,7 @@ int CTextBlock::ApplyPendingChanges(OwnerBounds ownerBounds) {
   // The bits are taken once: re-anchoring recalculates the page, which may
   // run this pass again for the same block.
   const UINT bits = m_Pending;
-  if ((bits & InvalidateBefore) != 0) InvalidateOwner();
+  if ((bits & InvalidateBefore) != 0 && m_Owner != nullptr) m_Owner->InvalidateAreaBeforeUpdates();
   if ((bits & Reanchor) != 0) ReanchorOrigin();
   if ((bits & Offset) != 0) m_Offset = CDoublePoint(0.0 - TextPinX.GetValue(), 0.0 - TextPinY.GetValue());
   if ((bits & Handles) != 0) UpdateHandlePoints();

@@ -1,9 +1,11 @@
 // The areas a group's repaint marks: every object below it, near or far,
-// with the handle state each of them shows, worked out once per repaint.
+// with the handle state each of them shows, worked out once per repaint;
+// and the areas a group's pending updates mark, before and after them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "objects/mapobject/ExtentRect.h"
@@ -102,6 +104,97 @@ TEST_F(RepaintArea, TheExtentOfATurnedOrFlippedFrameIsItsCornersOnThePage) {
     EXPECT_EQ(extent.right, expected.right + 2);
     EXPECT_EQ(extent.top, expected.top - 2);
     EXPECT_EQ(extent.bottom, expected.bottom + 2);
+  }
+}
+
+// A group holding a box and a group with a box, as a topic holds its body
+// and text: the group's updates leave its members where they are, each
+// member's own move or resize ends in a repaint of its own.
+class RepaintAroundUpdates : public RepaintArea {
+ protected:
+  void SetUp() override {
+    RepaintArea::SetUp();
+    m_group = Add(m_root, new CGroupObject, 1000, 1000, 1200, 600);
+    m_inner = Add(m_group, new CGroupObject, 1200, 1100, 400, 200);
+    m_text = AddBox<CountingBox>(m_group, 600, 900);
+    m_body = AddBox<CountingBox>(m_inner, 1200, 1100);
+    for (CMapObject* object : Objects()) object->m_TypeWord |= ShowShapeHandles;
+  }
+  std::vector<CMapObject*> Objects() const { return {m_group, m_inner, m_text, m_body}; }
+
+  static constexpr UINT kMoved = PendingUpdate::UpdateArea | PendingUpdate::UpdateHandles | PendingUpdate::UpdateShadow;
+
+  CGroupObject* m_group = nullptr;
+  CGroupObject* m_inner = nullptr;
+  CountingBox* m_text = nullptr;
+  CountingBox* m_body = nullptr;
+};
+
+TEST_F(RepaintAroundUpdates, AMemberWhoseGroupAddedItsAreaWorksItOutAgainOnlyAfterItsUpdates) {
+  m_text->m_Cells.OriginX.SetDouble(900);
+  m_body->m_Cells.Width.SetDouble(260);
+  m_group->m_StateFlags = PendingUpdate::UpdateArea;
+  m_inner->m_StateFlags = kMoved;
+  m_text->m_StateFlags = kMoved;
+  m_body->m_StateFlags = kMoved | PendingUpdate::UpdateGeometry;
+  std::vector<CDoubleRect> before;
+  for (CMapObject* object : Objects()) before.push_back(ExtentFromBounds(*object));
+  m_context->m_DirtyRect = CDoubleRect();
+  m_text->handleStates = 0;
+  m_body->handleStates = 0;
+
+  m_group->ApplyPendingUpdates();
+
+  // The text: once in the group's repaint before the updates, once after
+  // its own. The body: also once after the inner group's updates, which
+  // repaint everything below it.
+  EXPECT_EQ(m_text->handleStates, 2);
+  EXPECT_EQ(m_body->handleStates, 3);
+  EXPECT_NE(before[2], m_text->m_ExtentRect) << "the text should have moved";
+  EXPECT_NE(before[3], m_body->m_ExtentRect) << "the body should have grown";
+  const std::vector<CMapObject*> objects = Objects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_EQ(objects[i]->m_ExtentRect, ExtentFromBounds(*objects[i])) << i;
+    EXPECT_TRUE(Holds(m_context->m_DirtyRect, before[i])) << i;
+    EXPECT_TRUE(Holds(m_context->m_DirtyRect, objects[i]->m_ExtentRect)) << i;
+  }
+}
+
+TEST_F(RepaintAroundUpdates, ExtentsAndRepaintedAreasFollowRandomMovesAndResizes) {
+  std::mt19937 random(4512);
+  std::uniform_int_distribution<int> pick(0, 3);
+  std::uniform_real_distribution<double> step(-300, 300);
+  std::bernoulli_distribution coin(0.5);
+  const std::vector<CMapObject*> objects = Objects();
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // Some objects move or resize; the group's own updates are a repaint
+    // alone or a move of their own.
+    for (CMapObject* object : objects) {
+      if (object == m_group) continue;
+      if (!coin(random)) continue;
+      CShapeCellBlock& cells = object->m_Cells;
+      switch (pick(random)) {
+        case 0: cells.OriginX.SetDouble(cells.OriginX.GetValue() + step(random)); break;
+        case 1: cells.OriginY.SetDouble(cells.OriginY.GetValue() + step(random)); break;
+        case 2: cells.Width.SetDouble(std::max(20.0, cells.Width.GetValue() + step(random))); break;
+        default: cells.Height.SetDouble(std::max(20.0, cells.Height.GetValue() + step(random))); break;
+      }
+      object->m_StateFlags = kMoved | PendingUpdate::UpdateGeometry;
+    }
+    m_group->m_StateFlags = coin(random) ? PendingUpdate::UpdateArea : kMoved;
+    std::vector<CDoubleRect> before;
+    for (CMapObject* object : objects) before.push_back(ExtentFromBounds(*object));
+    m_context->m_DirtyRect = CDoubleRect();
+
+    m_group->ApplyPendingUpdates();
+
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      // The extent the plain computation gives the bounds the updates left.
+      EXPECT_EQ(objects[i]->m_ExtentRect, ExtentFromBounds(*objects[i])) << i;
+      EXPECT_TRUE(Holds(m_context->m_DirtyRect, before[i])) << i;
+      EXPECT_TRUE(Holds(m_context->m_DirtyRect, objects[i]->m_ExtentRect)) << i;
+    }
   }
 }
 
