@@ -58,6 +58,27 @@ inline bool SetNumber(Value& result, double number) {
   return true;
 }
 
+// The same for a call whose value is read only as a number.
+inline bool SetNumber(double& result, double number) {
+  result = number;
+  return true;
+}
+
+// A written argument as the result it becomes is kept: a value for a value,
+// the number for a number.
+inline bool Argument(Engine& engine, const CFormulaToken& call, int index, double& out) {
+  return NumberArgument(engine, call, index, out);
+}
+
+// Whether written argument index gives a number whatever its operands give
+// (CFormulaEngine::StartsNumber); its number is then all its value says.
+inline bool ArgumentStartsNumber(const CFormulaToken& call, int index) {
+  const CFormulaTokenArray* expression = call.GetArgument(index);
+  const CFormulaToken* first = expression != nullptr ? expression->GetAt(0) : nullptr;
+  return first != nullptr && CFormulaEngine::StartsNumber(*first);
+}
+
+
 inline bool SetText(Value& result, const CString& text) {
   result.m_number = 0.0;
   result.SetText(text);
@@ -68,7 +89,15 @@ inline bool SetText(Value& result, const CString& text) {
 // The next hidden operand of the formula's own array: a whole number that
 // is a handle. Anything else in its place fails the evaluation.
 inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
-  const CFormulaToken* token = array.GetAt(engine.GetTokenPosition());
+  const int position = engine.GetTokenPosition();
+  const CFormulaToken* token = array.GetAt(position);
+  // The compiler writes each handle as a whole-number token, which is
+  // taken as it stands.
+  if (token != nullptr && token->m_kind == TokenInteger && CFormulaEngine::IsEvaluationOk()) {
+    handle = token->m_integer;
+    engine.SetTokenPosition(position + 1);
+    return true;
+  }
   double number = 0.0;
   if (token != nullptr && CFormulaEngine::StartsNumber(*token)) {
     number = engine.EvaluateNextNumber(&array);
@@ -127,5 +156,13 @@ TESSIVO_BUILTIN(PageWidth);
 TESSIVO_BUILTIN(PageHeight);
 TESSIVO_BUILTIN(Measure);
 #undef TESSIVO_BUILTIN
+// The frame conversions read as numbers.
+#define TESSIVO_BUILTIN_NUMBER(name) \
+  bool name(Engine& engine, double& result, int& readPosition, const CFormulaToken& call, const CFormulaTokenArray& array)
+TESSIVO_BUILTIN_NUMBER(WorldX);
+TESSIVO_BUILTIN_NUMBER(WorldY);
+TESSIVO_BUILTIN_NUMBER(LocalX);
+TESSIVO_BUILTIN_NUMBER(LocalY);
+#undef TESSIVO_BUILTIN_NUMBER
 
 }  // namespace formula_functions
