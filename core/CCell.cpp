@@ -226,6 +226,35 @@ void CCell::Serialize(CArchiveStream& ar) {
   SerializeFormulaPart(ar, m_Kind, m_Formula);
 }
 
+// Stored in the frame of the evaluation that gave the number: a call of
+// its own cost a simple formula a good part of its evaluation. Unoptimised,
+// its locals would stay in the frames of the nested evaluations' recursion.
+#if defined(__OPTIMIZE__)
+#define TESSIVO_STORE_INLINE [[gnu::always_inline]] inline
+#else
+#define TESSIVO_STORE_INLINE
+#endif
+
+template <class Cell>
+TESSIVO_STORE_INLINE void CCell::StoreNumberResult(Cell& cell, double number) {
+  CCell& self = cell;
+  // An infinite or undefined number is never stored: the evaluation fails
+  // and the cell keeps the value it had.
+  if (!(std::isfinite(number) && cell.CanHold(number))) CFormulaEngine::SetEvaluationOk(false);
+  const bool ok = CFormulaEngine::IsEvaluationOk();
+  bool changed = self.HasState(CellValid) != ok;
+  if (ok) {
+    // Compared as stored, after the cell's own rounding, and bit for
+    // bit: a zero that changed its sign is written out otherwise.
+    changed = cell.StoreNumber(number) || changed;
+    self.SetStateBits(CellValid);
+  } else {
+    self.ClearStateBits(CellValid);
+  }
+  if (changed) self.m_State = static_cast<BYTE>(self.m_State | ValueChangeNote | NewValueNote);
+}
+#undef TESSIVO_STORE_INLINE
+
 int CCell::Evaluate() {
   if (HasState(CellEvaluated)) return CellEvaluated;
   return ForceEvaluate();
@@ -307,24 +336,6 @@ void CCell::StoreResult(const CFormulaValue& result) {
   if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote);
 }
 
-template <class Cell>
-void CCell::StoreNumberResult(Cell& cell, double number) {
-  CCell& self = cell;
-  // An infinite or undefined number is never stored: the evaluation fails
-  // and the cell keeps the value it had.
-  if (!(std::isfinite(number) && cell.CanHold(number))) CFormulaEngine::SetEvaluationOk(false);
-  const bool ok = CFormulaEngine::IsEvaluationOk();
-  bool changed = self.HasState(CellValid) != ok;
-  if (ok) {
-    // Compared as stored, after the cell's own rounding, and bit for
-    // bit: a zero that changed its sign is written out otherwise.
-    changed = cell.StoreNumber(number) || changed;
-    self.SetStateBits(CellValid);
-  } else {
-    self.ClearStateBits(CellValid);
-  }
-  if (changed) self.m_State = static_cast<BYTE>(self.m_State | ValueChangeNote | NewValueNote);
-}
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {
   CString text = prefix;
