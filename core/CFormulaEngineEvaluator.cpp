@@ -172,8 +172,10 @@ double CallValueNumber(CFormulaEngine& engine, const CFormulaToken& call, const 
   return NumberOf(EvaluateCall(engine, call, array));
 }
 
-// The same through the function's number form where it has one.
-double CallNumber(CFormulaEngine& engine, const CFormulaToken& call, const CFormulaTokenArray& array) {
+// The same through the function's number form where it has one. Kept out
+// of the evaluator's frame, which the many steps that call nothing share.
+[[gnu::noinline]] double CallNumber(CFormulaEngine& engine, const CFormulaToken& call,
+                                   const CFormulaTokenArray& array) {
   if (call.m_function < 0 || call.m_function >= kFormulaFunctionCount) return CallValueNumber(engine, call, array);
   const BuiltinNumberFunction function = GetBuiltinNumberFunctions()[call.m_function];
   if (function == nullptr) return CallValueNumber(engine, call, array);

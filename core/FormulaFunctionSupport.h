@@ -70,12 +70,13 @@ inline bool Argument(Engine& engine, const CFormulaToken& call, int index, doubl
   return NumberArgument(engine, call, index, out);
 }
 
-// Whether written argument index gives a number whatever its operands give
-// (CFormulaEngine::StartsNumber); its number is then all its value says.
-inline bool ArgumentStartsNumber(const CFormulaToken& call, int index) {
+// Written argument index when it gives a number whatever its operands give
+// (CFormulaEngine::StartsNumber), its number then being all its value says;
+// null otherwise.
+inline const CFormulaTokenArray* NumberOnlyArgument(const CFormulaToken& call, int index) {
   const CFormulaTokenArray* expression = call.GetArgument(index);
   const CFormulaToken* first = expression != nullptr ? expression->GetAt(0) : nullptr;
-  return first != nullptr && CFormulaEngine::StartsNumber(*first);
+  return first != nullptr && CFormulaEngine::StartsNumber(*first) ? expression : nullptr;
 }
 
 
@@ -86,18 +87,18 @@ inline bool SetText(Value& result, const CString& text) {
   return true;
 }
 
-// The next hidden operand of the formula's own array: a whole number that
-// is a handle. Anything else in its place fails the evaluation.
-inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
-  const int position = engine.GetTokenPosition();
-  const CFormulaToken* token = array.GetAt(position);
-  // The compiler writes each handle as a whole-number token, which is
-  // taken as it stands.
-  if (token != nullptr && token->m_kind == TokenInteger && CFormulaEngine::IsEvaluationOk()) {
-    handle = token->m_integer;
-    engine.SetTokenPosition(position + 1);
-    return true;
-  }
+// A hidden operand's number as the handle it stands for: a whole number,
+// anything else failing the evaluation.
+inline bool HandleOf(double number, int& handle) {
+  if (!CrtTryDoubleToInt(number, &handle) || handle != number) return Fail();
+  return true;
+}
+
+// The next hidden operand of the formula's own array when it is not the
+// number token the compiler writes: evaluated, and anything but a number
+// fails the evaluation.
+[[gnu::noinline]] inline bool EvaluateHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
+  const CFormulaToken* token = array.GetAt(engine.GetTokenPosition());
   double number = 0.0;
   if (token != nullptr && CFormulaEngine::StartsNumber(*token)) {
     number = engine.EvaluateNextNumber(&array);
@@ -107,8 +108,19 @@ inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& han
     number = value.m_number;
   }
   if (!CFormulaEngine::IsEvaluationOk()) return false;
-  if (!CrtTryDoubleToInt(number, &handle) || handle != number) return Fail();
-  return true;
+  return HandleOf(number, handle);
+}
+
+// The next hidden operand of the formula's own array: a whole number that
+// is a handle. The compiler writes each as a number token, which is taken
+// as it stands.
+inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
+  const int position = engine.GetTokenPosition();
+  const CFormulaToken* token = array.GetAt(position);
+  if (token == nullptr || token->m_kind != TokenNumber || !CFormulaEngine::IsEvaluationOk())
+    return EvaluateHandle(engine, array, handle);
+  engine.SetTokenPosition(position + 1);
+  return HandleOf(token->m_number, handle);
 }
 
 // Hidden operands resolve only while what they stand for is alive: a null,

@@ -162,9 +162,13 @@ template <bool (*Numbers)(double&, double, double), bool (*Texts)(double&, const
 bool Mixed(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double number = 0.0;
   // Arguments that can only give numbers are read as numbers.
-  if (ArgumentStartsNumber(call, 0) && ArgumentStartsNumber(call, 1)) {
-    double numbers[2];
-    if (!NumberArguments(engine, call, numbers) || !Numbers(number, numbers[0], numbers[1])) return false;
+  const CFormulaTokenArray* first = NumberOnlyArgument(call, 0);
+  const CFormulaTokenArray* second = first != nullptr ? NumberOnlyArgument(call, 1) : nullptr;
+  if (second != nullptr) {
+    const double a = engine.EvaluateArgumentNumber(first);
+    if (!CFormulaEngine::IsEvaluationOk()) return false;
+    const double b = engine.EvaluateArgumentNumber(second);
+    if (!CFormulaEngine::IsEvaluationOk() || !Numbers(number, a, b)) return false;
     return SetNumber(result, number);
   }
   Value args[2];
@@ -243,10 +247,10 @@ bool And(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
 template <class R>
 bool If(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   bool holds = false;
-  if (ArgumentStartsNumber(call, 0)) {
+  if (const CFormulaTokenArray* expression = NumberOnlyArgument(call, 0)) {
     // A condition that can only give a number is read as one.
-    double condition = 0.0;
-    if (!NumberArgument(engine, call, 0, condition)) return false;
+    const double condition = engine.EvaluateArgumentNumber(expression);
+    if (!CFormulaEngine::IsEvaluationOk()) return false;
     if (std::isnan(condition)) return Fail();
     holds = condition != 0.0;
   } else {
