@@ -64,8 +64,8 @@ inline bool SetNumber(double& result, double number) {
   return true;
 }
 
-// A written argument as the result it becomes is kept: a value for a value,
-// the number for a number.
+// Written argument index in the form of the call's result: a value for a
+// value, the number alone for a number.
 inline bool Argument(Engine& engine, const CFormulaToken& call, int index, double& out) {
   return NumberArgument(engine, call, index, out);
 }
@@ -78,7 +78,6 @@ inline const CFormulaTokenArray* NumberOnlyArgument(const CFormulaToken& call, i
   const CFormulaToken* first = expression != nullptr ? expression->GetAt(0) : nullptr;
   return first != nullptr && CFormulaEngine::StartsNumber(*first) ? expression : nullptr;
 }
-
 
 inline bool SetText(Value& result, const CString& text) {
   result.m_number = 0.0;
