@@ -226,59 +226,102 @@ void CCell::Serialize(CArchiveStream& ar) {
   SerializeFormulaPart(ar, m_Kind, m_Formula);
 }
 
+// Stored in the frame of the evaluation that gave the number: a call of
+// its own cost a simple formula a good part of its evaluation. Unoptimised,
+// its locals would stay in the frames of the nested evaluations' recursion.
+#if defined(__OPTIMIZE__)
+#define TESSIVO_STORE_INLINE [[gnu::always_inline]] inline
+#else
+#define TESSIVO_STORE_INLINE
+#endif
+
+template <class Cell>
+TESSIVO_STORE_INLINE void CCell::StoreNumberResult(Cell& cell, double number) {
+  CCell& self = cell;
+  // An infinite or undefined number is never stored: the evaluation fails
+  // and the cell keeps the value it had.
+  if (!(std::isfinite(number) && cell.CanHold(number))) CFormulaEngine::SetEvaluationOk(false);
+  const bool ok = CFormulaEngine::IsEvaluationOk();
+  bool changed = self.HasState(CellValid) != ok;
+  if (ok) {
+    // Compared as stored, after the cell's own rounding, and bit for
+    // bit: a zero that changed its sign is written out otherwise.
+    changed = cell.StoreNumber(number) || changed;
+    self.SetStateBits(CellValid);
+  } else {
+    self.ClearStateBits(CellValid);
+  }
+  if (changed) self.m_State = static_cast<BYTE>(self.m_State | ValueChangeNote | NewValueNote);
+}
+#undef TESSIVO_STORE_INLINE
+
 int CCell::Evaluate() {
   if (HasState(CellEvaluated)) return CellEvaluated;
   return ForceEvaluate();
 }
 
-int CCell::ForceEvaluate() {
+int CCell::ForceEvaluate() { return ForceEvaluateCell(*this); }
+
+int CCell::EvaluateNested() { return EvaluateNestedCell(*this); }
+
+int CDoubleCell::ForceEvaluate() { return ForceEvaluateCell(*this); }
+
+int CDoubleCell::EvaluateNested() { return EvaluateNestedCell(*this); }
+
+template <class Cell>
+int CCell::ForceEvaluateCell(Cell& cell) {
+  CCell& self = cell;
   // The new-value note follows the value, in StoreResult.
-  m_State = static_cast<BYTE>((m_State | CellEvaluated) & ~InputChangeNote);
-  if (HasKind(CellPlainValue)) return CellEvaluated;
+  self.m_State = static_cast<BYTE>((self.m_State | CellEvaluated) & ~InputChangeNote);
+  if (self.HasKind(CellPlainValue)) return CellEvaluated;
   CFormulaEngine::SetEvaluationOk(true);
-  RunFormula();
+  RunFormula(cell);
   return CellEvaluated;
 }
 
-int CCell::EvaluateNested() {
-  if (HasState(CellEvaluated)) return CellEvaluated;
-  m_State = static_cast<BYTE>((m_State | CellEvaluated) & ~InputChangeNote);
-  if (HasKind(CellPlainValue) || !CFormulaEngine::IsEvaluationOk()) return CellEvaluated;
-  RunNestedFormula();
+template <class Cell>
+int CCell::EvaluateNestedCell(Cell& cell) {
+  CCell& self = cell;
+  if (self.HasState(CellEvaluated)) return CellEvaluated;
+  self.m_State = static_cast<BYTE>((self.m_State | CellEvaluated) & ~InputChangeNote);
+  if (self.HasKind(CellPlainValue) || !CFormulaEngine::IsEvaluationOk()) return CellEvaluated;
+  RunNestedFormula(cell);
   // A failure in this cell leaves the flag clear, so that the formula that
   // read it fails too.
   return CellEvaluated;
 }
 
-void CCell::RunFormula() {
+template <class Cell>
+void CCell::RunFormula(Cell& cell) {
+  CCell& self = cell;
   // A text cell evaluates even without tokens and takes the empty text.
-  if (TakesTextResult()) {
-    StoreResult(GetFormulaEngine().Evaluate(m_pCompiled));
+  if (cell.TakesTextResult()) {
+    self.StoreResult(GetFormulaEngine().Evaluate(self.m_pCompiled));
   } else {
-    if (m_pCompiled == nullptr) return;
+    if (self.m_pCompiled == nullptr) return;
     // A number cell keeps a text's number, which is 0.
-    StoreNumberResult(GetFormulaEngine().EvaluateNumber(m_pCompiled));
+    StoreNumberResult(cell, GetFormulaEngine().EvaluateNumber(self.m_pCompiled));
   }
   CFormulaEngine::SetEvaluationOk(true);
 }
 
-void CCell::RunNestedFormula() {
-  const bool takesText = TakesTextResult();
-  if (m_pCompiled == nullptr && !takesText) return;
+template <class Cell>
+void CCell::RunNestedFormula(Cell& cell) {
+  CCell& self = cell;
+  const bool takesText = cell.TakesTextResult();
+  if (self.m_pCompiled == nullptr && !takesText) return;
   CFormulaEngine& engine = GetFormulaEngine();
   const int position = engine.GetTokenPosition();
   if (takesText)
-    StoreResult(engine.Evaluate(m_pCompiled));
+    self.StoreResult(engine.Evaluate(self.m_pCompiled));
   else
-    StoreNumberResult(engine.EvaluateNumber(m_pCompiled));
+    StoreNumberResult(cell, engine.EvaluateNumber(self.m_pCompiled));
   engine.SetTokenPosition(position);
 }
 
-bool CCell::CanHold(double value) const { return std::isfinite(value); }
-
 void CCell::StoreResult(const CFormulaValue& result) {
   if (!TakesTextResult()) {
-    StoreNumberResult(result.m_number);
+    StoreNumberResult(*this, result.m_number);
     return;
   }
   const bool ok = CFormulaEngine::IsEvaluationOk();
@@ -293,22 +336,6 @@ void CCell::StoreResult(const CFormulaValue& result) {
   if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote);
 }
 
-void CCell::StoreNumberResult(double number) {
-  // An infinite or undefined number is never stored: the evaluation fails
-  // and the cell keeps the value it had.
-  if (!(std::isfinite(number) && CanHold(number))) CFormulaEngine::SetEvaluationOk(false);
-  const bool ok = CFormulaEngine::IsEvaluationOk();
-  bool changed = HasState(CellValid) != ok;
-  if (ok) {
-    // Compared as stored, after the cell's own rounding, and bit for
-    // bit: a zero that changed its sign is written out otherwise.
-    changed = StoreNumber(number) || changed;
-    SetStateBits(CellValid);
-  } else {
-    ClearStateBits(CellValid);
-  }
-  if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote);
-}
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {
   CString text = prefix;

@@ -2,6 +2,7 @@
 // formula, with the two flag bytes that the whole model reads and writes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -103,7 +104,7 @@ class CCell {
   virtual void SetDouble(double value) = 0;
   // Whether SetDouble keeps the value as it is, up to the cell type's own
   // rounding; a formula result the cell cannot hold fails its evaluation.
-  virtual bool CanHold(double value) const;
+  virtual bool CanHold(double value) const { return std::isfinite(value); }
   virtual CString GetText() const;
   virtual void SetText(const CString& text);
   virtual void SetScaleFactor(double factor);
@@ -204,15 +205,26 @@ class CCell {
   static CCell* FromHandle(int handle);
 
  protected:
+  // The evaluation slots' bodies for a cell of class Cell. A class whose
+  // result kind, range and storing are final has them worked out without
+  // a virtual call for each: nearly every cell a map evaluates is a double
+  // cell, and those calls were a good part of a simple formula's cost.
+  template <class Cell>
+  static int ForceEvaluateCell(Cell& cell);
+  template <class Cell>
+  static int EvaluateNestedCell(Cell& cell);
   // The body of the numeric evaluation slots after the evaluated test.
-  void RunFormula();
+  template <class Cell>
+  static void RunFormula(Cell& cell);
   // The body of EvaluateNested after the evaluated test.
-  void RunNestedFormula();
+  template <class Cell>
+  static void RunNestedFormula(Cell& cell);
   // Stores an evaluation's result when the evaluation succeeded and marks
   // the value valid or not.
   void StoreResult(const CFormulaValue& result);
   // The same for a cell that takes numbers, given the result's number.
-  void StoreNumberResult(double number);
+  template <class Cell>
+  static void StoreNumberResult(Cell& cell, double number);
   // Whether the result of an evaluation is taken as text.
   virtual bool TakesTextResult() const { return false; }
   // The value as stored, for telling whether an evaluation changed it;
@@ -279,14 +291,21 @@ class CDoubleCell : public CCell {
   void* GetValuePtr() override { return &m_Value; }
   void SetDouble(double value) override { m_Value = value; }
   double GetValue() const { return m_Value; }
+  int ForceEvaluate() override;
+  int EvaluateNested() override;
+  bool CanHold(double value) const final { return std::isfinite(value); }
+
+ protected:
+  // Its evaluations call the final overrides below directly.
+  friend class CCell;
   // Compared in place: most evaluations are of double cells.
-  bool StoreNumber(double value) override {
+  bool StoreNumber(double value) final {
     const bool same = std::memcmp(&m_Value, &value, sizeof value) == 0;
     m_Value = value;
     return !same;
   }
-
- protected:
+  bool TakesTextResult() const final { return false; }
+  double GetStoredNumber() const final { return m_Value; }
   void SerializeValue(CArchive& ar) override;
   void SerializeValue(CArchiveStream& ar) override;
 

@@ -89,6 +89,10 @@ class CFormulaValue {
 // Returns false only after the evaluation-ok flag has been cleared.
 using BuiltinFunction = bool (*)(CFormulaEngine& engine, CFormulaValue& result, int& readPosition,
                                  const CFormulaToken& call, const CFormulaTokenArray& array);
+// The same for a call whose value is read only as a number, which then
+// gives that number (a text's is 0) with the same steps and failures.
+using BuiltinNumberFunction = bool (*)(CFormulaEngine& engine, double& result, int& readPosition,
+                                       const CFormulaToken& call, const CFormulaTokenArray& array);
 
 struct FormulaFunctionEntry {
   const char* name;  // lower case, without the underscore
@@ -129,6 +133,8 @@ enum FormulaFunctionNumber : int {
 // The table in function-number order, and the implementations in the same order.
 const FormulaFunctionEntry* GetFormulaFunctionTable();
 const BuiltinFunction* GetBuiltinFunctions();
+// Null for a function whose number is read from its value.
+const BuiltinNumberFunction* GetBuiltinNumberFunctions();
 
 // h = (h << 1) xor c over the signed bytes of the name; negated when negative.
 // The name is expected in lower case.
@@ -296,6 +302,10 @@ class CFormulaEngine {
   static void SetEvaluationOk(bool ok) { s_evaluationOk = ok; }
 
  private:
+  // EvaluateNumber's walk, apart from the settled number that most
+  // formulas are, which then goes without this frame.
+  [[gnu::noinline]] double EvaluateNumberUnderWay(const CFormulaTokenArray* array);
+
   // What parsing a formula text did, apart from the object it was compiled
   // for: the tokens the text alone decides, and where names were resolved
   // and calls took their hidden operands, which depend on the object. A
@@ -461,8 +471,16 @@ class CFormulaEngine {
   // Read at every step of every evaluation: kept where a read is a load.
   static inline bool s_evaluationOk = true;
   std::vector<CollectedReference> m_references;
-  // The arrays of the evaluations under way, outermost first.
-  std::vector<const CFormulaTokenArray*> m_evaluating;
+  // The arrays of the evaluations under way, innermost first, each link
+  // kept in the frame of its evaluation: every formula that is more than a
+  // settled number is entered here, and a list of links costs it less than
+  // a growing array.
+  struct EvaluatingLink {
+    const CFormulaTokenArray* array;
+    const EvaluatingLink* outer;
+  };
+  class EvaluatingScope;
+  const EvaluatingLink* m_evaluating = nullptr;
   int m_tokenPosition = 0;
   CMapObject* m_formulaObject = nullptr;
   CMapObject* m_currentObject = nullptr;

@@ -1,7 +1,5 @@
 // The formula evaluator: walks a compiled formula in prefix order with one read position.
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "core/CFormulaEngine.h"
 #include "core/CCell.h"
@@ -51,14 +49,18 @@ TESSIVO_SETTLED_INLINE bool TakeSettledNumber(CFormulaEngine& engine, const CFor
   const int position = engine.GetTokenPosition();
   const CFormulaToken* token = array->GetAt(position);
   if (token == nullptr) return false;
-  switch (token->m_kind) {
-    case TokenNumber: number = token->m_number; break;
-    case TokenInteger: number = static_cast<double>(token->m_integer); break;
-    case TokenCellNumber:
-      if (token->m_cell == nullptr || !token->m_cell->HasState(CellEvaluated)) return false;
-      number = token->m_cell->GetDouble();
-      break;
-    default: return false;
+  // Cells first: most operands are cells, and tested in turn they cost
+  // less than a jump through a table.
+  if (token->m_kind == TokenCellNumber) {
+    const CCell* cell = token->m_cell;
+    if (cell == nullptr || !cell->HasState(CellEvaluated)) return false;
+    number = cell->GetDouble();
+  } else if (token->m_kind == TokenNumber) {
+    number = token->m_number;
+  } else if (token->m_kind == TokenInteger) {
+    number = static_cast<double>(token->m_integer);
+  } else {
+    return false;
   }
   engine.SetTokenPosition(position + 1);
   return true;
@@ -72,21 +74,6 @@ TESSIVO_SETTLED_INLINE bool NextOperandNumber(CFormulaEngine& engine, const CFor
   return CFormulaEngine::IsEvaluationOk();
 }
 #undef TESSIVO_SETTLED_INLINE
-
-// A formula under way, on the stack that IsEvaluating reads, for as long
-// as this lives.
-class EvaluatingScope {
- public:
-  EvaluatingScope(std::vector<const CFormulaTokenArray*>& stack, const CFormulaTokenArray* array) : m_stack(stack) {
-    m_stack.push_back(array);
-  }
-  ~EvaluatingScope() { m_stack.pop_back(); }
-  EvaluatingScope(const EvaluatingScope&) = delete;
-  EvaluatingScope& operator=(const EvaluatingScope&) = delete;
-
- private:
-  std::vector<const CFormulaTokenArray*>& m_stack;
-};
 
 double ComparisonNumber(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
   double a = 0.0;
@@ -181,11 +168,41 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
 }
 
 // EvaluateCall's number, its value gone with the frame that held it.
-double CallNumber(CFormulaEngine& engine, const CFormulaToken& call, const CFormulaTokenArray& array) {
+double CallValueNumber(CFormulaEngine& engine, const CFormulaToken& call, const CFormulaTokenArray& array) {
   return NumberOf(EvaluateCall(engine, call, array));
 }
 
+// The same through the function's number form where it has one. Kept out
+// of the evaluator's frame, which the many steps that call nothing share.
+[[gnu::noinline]] double CallNumber(CFormulaEngine& engine, const CFormulaToken& call,
+                                   const CFormulaTokenArray& array) {
+  if (call.m_function < 0 || call.m_function >= kFormulaFunctionCount) return CallValueNumber(engine, call, array);
+  const BuiltinNumberFunction function = GetBuiltinNumberFunctions()[call.m_function];
+  if (function == nullptr) return CallValueNumber(engine, call, array);
+  double result = 0.0;
+  int readPosition = engine.GetTokenPosition();
+  if (function(engine, result, readPosition, call, array)) engine.SetTokenPosition(readPosition);
+  return result;
+}
+
 }  // namespace
+
+// A formula under way, on the list that IsEvaluating reads, for as long as
+// this lives.
+class CFormulaEngine::EvaluatingScope {
+ public:
+  EvaluatingScope(const EvaluatingLink*& innermost, const CFormulaTokenArray* array)
+      : m_innermost(innermost), m_link{array, innermost} {
+    m_innermost = &m_link;
+  }
+  ~EvaluatingScope() { m_innermost = m_link.outer; }
+  EvaluatingScope(const EvaluatingScope&) = delete;
+  EvaluatingScope& operator=(const EvaluatingScope&) = delete;
+
+ private:
+  const EvaluatingLink*& m_innermost;
+  EvaluatingLink m_link;
+};
 
 CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   if (array == nullptr) return CFormulaValue::Text(CString());
@@ -207,6 +224,10 @@ double CFormulaEngine::EvaluateNumber(const CFormulaTokenArray* array) {
   m_tokenPosition = 0;
   double number = 0.0;
   if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number)) return number;
+  return EvaluateNumberUnderWay(array);
+}
+
+double CFormulaEngine::EvaluateNumberUnderWay(const CFormulaTokenArray* array) {
   const EvaluatingScope evaluating(m_evaluating, array);
   return EvaluateNextNumber(array);
 }
@@ -229,7 +250,11 @@ double CFormulaEngine::EvaluateArgumentNumber(const CFormulaTokenArray* argument
 }
 
 bool CFormulaEngine::IsEvaluating(const CFormulaTokenArray* array) const {
-  return array != nullptr && std::find(m_evaluating.begin(), m_evaluating.end(), array) != m_evaluating.end();
+  if (array == nullptr) return false;
+  for (const EvaluatingLink* link = m_evaluating; link != nullptr; link = link->outer) {
+    if (link->array == array) return true;
+  }
+  return false;
 }
 
 CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {

@@ -58,6 +58,27 @@ inline bool SetNumber(Value& result, double number) {
   return true;
 }
 
+// The same for a call whose value is read only as a number.
+inline bool SetNumber(double& result, double number) {
+  result = number;
+  return true;
+}
+
+// Written argument index in the form of the call's result: a value for a
+// value, the number alone for a number.
+inline bool Argument(Engine& engine, const CFormulaToken& call, int index, double& out) {
+  return NumberArgument(engine, call, index, out);
+}
+
+// Written argument index when it gives a number whatever its operands give
+// (CFormulaEngine::StartsNumber), its number then being all its value says;
+// null otherwise.
+inline const CFormulaTokenArray* NumberOnlyArgument(const CFormulaToken& call, int index) {
+  const CFormulaTokenArray* expression = call.GetArgument(index);
+  const CFormulaToken* first = expression != nullptr ? expression->GetAt(0) : nullptr;
+  return first != nullptr && CFormulaEngine::StartsNumber(*first) ? expression : nullptr;
+}
+
 inline bool SetText(Value& result, const CString& text) {
   result.m_number = 0.0;
   result.SetText(text);
@@ -65,9 +86,17 @@ inline bool SetText(Value& result, const CString& text) {
   return true;
 }
 
-// The next hidden operand of the formula's own array: a whole number that
-// is a handle. Anything else in its place fails the evaluation.
-inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
+// A hidden operand's number as the handle it stands for: a whole number,
+// anything else failing the evaluation.
+inline bool HandleOf(double number, int& handle) {
+  if (!CrtTryDoubleToInt(number, &handle) || handle != number) return Fail();
+  return true;
+}
+
+// The next hidden operand of the formula's own array when it is not the
+// number token the compiler writes: evaluated, and anything but a number
+// fails the evaluation.
+[[gnu::noinline]] inline bool EvaluateHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
   const CFormulaToken* token = array.GetAt(engine.GetTokenPosition());
   double number = 0.0;
   if (token != nullptr && CFormulaEngine::StartsNumber(*token)) {
@@ -78,8 +107,19 @@ inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& han
     number = value.m_number;
   }
   if (!CFormulaEngine::IsEvaluationOk()) return false;
-  if (!CrtTryDoubleToInt(number, &handle) || handle != number) return Fail();
-  return true;
+  return HandleOf(number, handle);
+}
+
+// The next hidden operand of the formula's own array: a whole number that
+// is a handle. The compiler writes each as a number token, which is taken
+// as it stands.
+inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
+  const int position = engine.GetTokenPosition();
+  const CFormulaToken* token = array.GetAt(position);
+  if (token == nullptr || token->m_kind != TokenNumber || !CFormulaEngine::IsEvaluationOk())
+    return EvaluateHandle(engine, array, handle);
+  engine.SetTokenPosition(position + 1);
+  return HandleOf(token->m_number, handle);
 }
 
 // Hidden operands resolve only while what they stand for is alive: a null,
@@ -127,5 +167,13 @@ TESSIVO_BUILTIN(PageWidth);
 TESSIVO_BUILTIN(PageHeight);
 TESSIVO_BUILTIN(Measure);
 #undef TESSIVO_BUILTIN
+// The frame conversions read as numbers.
+#define TESSIVO_BUILTIN_NUMBER(name) \
+  bool name(Engine& engine, double& result, int& readPosition, const CFormulaToken& call, const CFormulaTokenArray& array)
+TESSIVO_BUILTIN_NUMBER(WorldX);
+TESSIVO_BUILTIN_NUMBER(WorldY);
+TESSIVO_BUILTIN_NUMBER(LocalX);
+TESSIVO_BUILTIN_NUMBER(LocalY);
+#undef TESSIVO_BUILTIN_NUMBER
 
 }  // namespace formula_functions

@@ -114,9 +114,12 @@ bool Rounded(double value, int& out) {
   return true;
 }
 
+// Functions whose value is always a number are written once for both
+// results, R being Value or double (a call read only as a number).
+
 // A function of one number; a text counts as 0.
-template <double (*F)(double)>
-bool Unary(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <double (*F)(double), class R>
+bool Unary(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double x = 0.0;
   if (!NumberArgument(engine, call, 0, x)) return false;
   return SetNumber(result, F(x));
@@ -133,8 +136,8 @@ double Rad(double x) { return x * kPi / 180.0; }
 double Sign(double x) { return x < 0.0 ? -1.0 : (x > 0.0 ? 1.0 : 0.0); }
 
 // A function of one number with a domain; outside it the evaluation fails.
-template <double (*F)(double), bool (*InDomain)(double)>
-bool Checked(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <double (*F)(double), bool (*InDomain)(double), class R>
+bool Checked(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double value = 0.0;
   if (!NumberArgument(engine, call, 0, value)) return false;
   if (!InDomain(value)) return Fail();
@@ -154,52 +157,70 @@ double Tan(double x) { return std::tan(x); }
 
 // The rule many two-argument functions share: two numbers compute, one
 // number is the result as it stands, two texts follow a rule of their own.
-template <bool (*Numbers)(Value&, double, double), bool (*Texts)(Value&, const Value&, const Value&)>
-bool Mixed(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+// Each rule gives a number.
+template <bool (*Numbers)(double&, double, double), bool (*Texts)(double&, const Value&, const Value&), class R>
+bool Mixed(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  double number = 0.0;
+  // Arguments that can only give numbers are read as numbers.
+  const CFormulaTokenArray* first = NumberOnlyArgument(call, 0);
+  const CFormulaTokenArray* second = first != nullptr ? NumberOnlyArgument(call, 1) : nullptr;
+  if (second != nullptr) {
+    const double a = engine.EvaluateArgumentNumber(first);
+    if (!CFormulaEngine::IsEvaluationOk()) return false;
+    const double b = engine.EvaluateArgumentNumber(second);
+    if (!CFormulaEngine::IsEvaluationOk() || !Numbers(number, a, b)) return false;
+    return SetNumber(result, number);
+  }
   Value args[2];
   if (!Arguments(engine, call, args)) return false;
-  if (args[0].IsNumber() && args[1].IsNumber()) return Numbers(result, args[0].m_number, args[1].m_number);
-  if (args[0].IsNumber()) return SetNumber(result, args[0].m_number);
-  if (args[1].IsNumber()) return SetNumber(result, args[1].m_number);
-  return Texts(result, args[0], args[1]);
+  if (args[0].IsNumber() && args[1].IsNumber()) {
+    if (!Numbers(number, args[0].m_number, args[1].m_number)) return false;
+  } else if (args[0].IsNumber()) {
+    number = args[0].m_number;
+  } else if (args[1].IsNumber()) {
+    number = args[1].m_number;
+  } else if (!Texts(number, args[0], args[1])) {
+    return false;
+  }
+  return SetNumber(result, number);
 }
 
-bool OrNumbers(Value& result, double a, double b) {
+bool OrNumbers(double& result, double a, double b) {
   int x = 0, y = 0;
   if (!IntegerPart(a, x) || !IntegerPart(b, y)) return false;
   return SetNumber(result, x | y);
 }
-bool OrTexts(Value& result, const Value& a, const Value& b) {
+bool OrTexts(double& result, const Value& a, const Value& b) {
   return SetNumber(result, !a.GetText().IsEmpty() || !b.GetText().IsEmpty() ? 1.0 : 0.0);
 }
-bool XorNumbers(Value& result, double a, double b) {
+bool XorNumbers(double& result, double a, double b) {
   int x = 0, y = 0;
   if (!IntegerPart(a, x) || !IntegerPart(b, y)) return false;
   return SetNumber(result, x ^ y);
 }
-bool XorTexts(Value& result, const Value& a, const Value& b) {
+bool XorTexts(double& result, const Value& a, const Value& b) {
   return SetNumber(result, a.GetText().IsEmpty() != b.GetText().IsEmpty() ? 1.0 : 0.0);
 }
-bool MaxNumbers(Value& result, double a, double b) { return SetNumber(result, a > b ? a : b); }
-bool MaxTexts(Value& result, const Value& first, const Value& second) {
+bool MaxNumbers(double& result, double a, double b) { return SetNumber(result, a > b ? a : b); }
+bool MaxTexts(double& result, const Value& first, const Value& second) {
   const int a = first.GetText().GetLength();
   const int b = second.GetText().GetLength();
   return SetNumber(result, a > b ? a : b);
 }
-bool MinNumbers(Value& result, double a, double b) { return SetNumber(result, a >= b ? b : a); }
-bool MinTexts(Value& result, const Value& first, const Value& second) {
+bool MinNumbers(double& result, double a, double b) { return SetNumber(result, a >= b ? b : a); }
+bool MinTexts(double& result, const Value& first, const Value& second) {
   const int a = first.GetText().GetLength();
   const int b = second.GetText().GetLength();
   return SetNumber(result, a < b ? a : b);
 }
-bool PowNumbers(Value& result, double base, double exponent) {
+bool PowNumbers(double& result, double base, double exponent) {
   if (!(std::fabs(base) > 0.0001) && !(exponent > 0.0)) return Fail();
   const double value = std::pow(base, exponent);
   if (std::isnan(value)) return Fail();
   return SetNumber(result, value);
 }
-bool HypNumbers(Value& result, double a, double b) { return SetNumber(result, std::sqrt(a * a + b * b)); }
-bool ZeroForTexts(Value& result, const Value&, const Value&) { return SetNumber(result, 0.0); }
+bool HypNumbers(double& result, double a, double b) { return SetNumber(result, std::sqrt(a * a + b * b)); }
+bool ZeroForTexts(double& result, const Value&, const Value&) { return SetNumber(result, 0.0); }
 
 // ---- Logic ----
 
@@ -221,13 +242,26 @@ bool And(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
   return SetNumber(result, !first.GetText().IsEmpty() && !second.GetText().IsEmpty() ? 1.0 : 0.0);
 }
 
-bool If(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
-  Value condition;
-  if (!Argument(engine, call, 0, condition)) return false;
-  if (condition.IsNumber() && std::isnan(condition.m_number)) return Fail();
+// The branch gives the result: a value for a value, and read as a number
+// for a number, which then makes no value at all.
+template <class R>
+bool If(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  bool holds = false;
+  if (const CFormulaTokenArray* expression = NumberOnlyArgument(call, 0)) {
+    // A condition that can only give a number is read as one.
+    const double condition = engine.EvaluateArgumentNumber(expression);
+    if (!CFormulaEngine::IsEvaluationOk()) return false;
+    if (std::isnan(condition)) return Fail();
+    holds = condition != 0.0;
+  } else {
+    Value condition;
+    if (!Argument(engine, call, 0, condition)) return false;
+    if (condition.IsNumber() && std::isnan(condition.m_number)) return Fail();
+    holds = IsTrue(condition);
+  }
   // The chosen branch is worked out in place; a failure leaves no part of it.
-  if (Argument(engine, call, IsTrue(condition) ? 1 : 2, result)) return true;
-  result = Value();
+  if (Argument(engine, call, holds ? 1 : 2, result)) return true;
+  result = R();
   return false;
 }
 
@@ -255,7 +289,8 @@ bool Fabs(Engine& engine, Value& result, int&, const CFormulaToken& call, const 
 
 // Steps a full turn at a time as stored angles were computed; far-off
 // values take the remainder first so that the loop stays short.
-bool Ang360(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <class R>
+bool Ang360(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double angle = 0.0;
   if (!NumberArgument(engine, call, 0, angle)) return false;
   if (!std::isfinite(angle)) return Fail();
@@ -265,13 +300,15 @@ bool Ang360(Engine& engine, Value& result, int&, const CFormulaToken& call, cons
   return SetNumber(result, angle);
 }
 
-bool Atan2(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <class R>
+bool Atan2(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double args[2];
   if (!NumberArguments(engine, call, args)) return false;
   return SetNumber(result, std::atan2(args[0], args[1]));
 }
 
-bool Pi(Engine&, Value& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
+template <class R>
+bool Pi(Engine&, R& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
   return SetNumber(result, kPi);
 }
 
@@ -293,14 +330,16 @@ bool Mod(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
   return SetNumber(result, divisor == -1 ? 0 : dividend % divisor);
 }
 
-bool Floor(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <class R>
+bool Floor(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double value = 0.0;
   if (!NumberArgument(engine, call, 0, value)) return false;
   const double f = std::floor(value);
   return SetNumber(result, value > 0.0 && !((f + 1.0) - value > 1e-9) ? f + 1.0 : f);
 }
 
-bool Gravity(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <class R>
+bool Gravity(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double args[3];
   if (!NumberArguments(engine, call, args)) return false;
   if (!std::isfinite(args[0])) return Fail();
@@ -308,8 +347,8 @@ bool Gravity(Engine& engine, Value& result, int&, const CFormulaToken& call, con
   return SetNumber(result, angle > args[1] && angle < args[2] ? 0.0 : kPi);
 }
 
-template <bool Y>
-bool CircleCenterOf(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <bool Y, class R>
+bool CircleCenterOf(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double a[6];
   if (!NumberArguments(engine, call, a)) return false;
   const CDoublePoint centre =
@@ -317,8 +356,8 @@ bool CircleCenterOf(Engine& engine, Value& result, int&, const CFormulaToken& ca
   return SetNumber(result, Y ? centre.y : centre.x);
 }
 
-template <bool Y>
-bool ChordPointOf(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <bool Y, class R>
+bool ChordPointOf(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double a[5];
   if (!NumberArguments(engine, call, a)) return false;
   const CDoublePoint point = ChordOffsetPoint(CDoublePoint(a[0], a[1]), CDoublePoint(a[2], a[3]), a[4]);
@@ -326,8 +365,8 @@ bool ChordPointOf(Engine& engine, Value& result, int&, const CFormulaToken& call
 }
 
 // cut and round to n decimals through a 32-bit intermediate.
-template <bool Round>
-bool ToDecimals(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+template <bool Round, class R>
+bool ToDecimals(Engine& engine, R& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   double args[2];
   if (!NumberArguments(engine, call, args)) return false;
   const double x = args[0];
@@ -393,81 +432,159 @@ bool TextLength(Engine& engine, Value& result, int&, const CFormulaToken& call, 
 }
 
 const BuiltinFunction kFunctions[kFormulaFunctionCount] = {
-    Abs,                                    // abs
-    Checked<Acos, InUnitRange>,             // acos
-    And,                                    // and
-    Ang360,                                 // ang360
-    Checked<Asin, InUnitRange>,             // asin
-    Unary<Atan>,                            // atan
-    Atan2,                                  // atan2
-    If,                                     // if
-    Not,                                    // not
-    Mixed<OrNumbers, OrTexts>,              // or
-    Unary<Cos>,                             // cos
-    Unary<Cosh>,                            // cosh
-    Unary<Deg>,                             // deg
-    Checked<Ln, Positive>,                  // ln
-    Checked<Lg10, Positive>,                // lg10
-    Mixed<MaxNumbers, MaxTexts>,            // max
-    Mixed<MinNumbers, MinTexts>,            // min
-    Pi,                                     // pi
-    Mixed<PowNumbers, ZeroForTexts>,        // pow
-    Unary<Rad>,                             // rad
-    Rand,                                   // rand
-    Unary<Sign>,                            // sign
-    Unary<Sin>,                             // sin
-    Unary<Sinh>,                            // sinh
-    Checked<Sqrt, NotNegative>,             // sqrt
-    Checked<Tan, CosineNotZero>,            // tan
-    Unary<Tanh>,                            // tanh
-    WorldX,                                 // worldx
-    WorldY,                                 // worldy
-    LocalX,                                 // localx
-    LocalY,                                 // localy
-    Mixed<HypNumbers, ZeroForTexts>,        // hip
-    Fabs,                                   // fabs
-    EllipseAspect,                          // ellipse_aspect
-    EllipseAngle,                           // ellipse_angle
-    TextWidth,                              // textwidth
-    TextHeight,                             // textheight
-    Setf,                                   // setf
-    CenterX,                                // centerx
-    CenterY,                                // centery
-    Mod,                                    // mod
-    Floor,                                  // floor
-    EvalText,                               // evaltext
-    ValToText,                              // valtotext
-    ValToTextMes,                           // valtotextmes
-    Time,                                   // time
-    Date,                                   // date
-    TextPart<false>,                        // textleft
-    TextPart<true>,                         // textright
-    TextLength,                             // textlength
-    Mixed<XorNumbers, XorTexts>,            // xor
-    Gravity,                                // gravity
-    AuthorName,                             // autorname
-    CompanyName,                            // companyname
-    Title,                                  // title
-    FileName,                               // filename
-    PageName,                               // pagename
-    CircleCenterOf<false>,                  // circle_centerx
-    CircleCenterOf<true>,                   // circle_centery
-    Mixed<HypNumbers, ZeroForTexts>,        // hyp
-    PageNumber,                             // pagenumber
-    PagesCount,                             // pagescount
-    FullFileName,                           // fullfilename
-    Scale,                                  // scale
-    ChordPointOf<false>,                    // circles3rd_x
-    ChordPointOf<true>,                     // circles3rd_y
-    PageWidth,                              // pagewidth
-    PageHeight,                             // pageheight
-    Measure,                                // measure
-    ToDecimals<false>,                      // cut
-    ToDecimals<true>,                       // round
-    AuthorName,                             // authorname
+    Abs,                                     // abs
+    Checked<Acos, InUnitRange, Value>,       // acos
+    And,                                     // and
+    Ang360<Value>,                           // ang360
+    Checked<Asin, InUnitRange, Value>,       // asin
+    Unary<Atan, Value>,                      // atan
+    Atan2<Value>,                            // atan2
+    If<Value>,                               // if
+    Not,                                     // not
+    Mixed<OrNumbers, OrTexts, Value>,        // or
+    Unary<Cos, Value>,                       // cos
+    Unary<Cosh, Value>,                      // cosh
+    Unary<Deg, Value>,                       // deg
+    Checked<Ln, Positive, Value>,            // ln
+    Checked<Lg10, Positive, Value>,          // lg10
+    Mixed<MaxNumbers, MaxTexts, Value>,      // max
+    Mixed<MinNumbers, MinTexts, Value>,      // min
+    Pi<Value>,                               // pi
+    Mixed<PowNumbers, ZeroForTexts, Value>,  // pow
+    Unary<Rad, Value>,                       // rad
+    Rand,                                    // rand
+    Unary<Sign, Value>,                      // sign
+    Unary<Sin, Value>,                       // sin
+    Unary<Sinh, Value>,                      // sinh
+    Checked<Sqrt, NotNegative, Value>,       // sqrt
+    Checked<Tan, CosineNotZero, Value>,      // tan
+    Unary<Tanh, Value>,                      // tanh
+    WorldX,                                  // worldx
+    WorldY,                                  // worldy
+    LocalX,                                  // localx
+    LocalY,                                  // localy
+    Mixed<HypNumbers, ZeroForTexts, Value>,  // hip
+    Fabs,                                    // fabs
+    EllipseAspect,                           // ellipse_aspect
+    EllipseAngle,                            // ellipse_angle
+    TextWidth,                               // textwidth
+    TextHeight,                              // textheight
+    Setf,                                    // setf
+    CenterX,                                 // centerx
+    CenterY,                                 // centery
+    Mod,                                     // mod
+    Floor<Value>,                            // floor
+    EvalText,                                // evaltext
+    ValToText,                               // valtotext
+    ValToTextMes,                            // valtotextmes
+    Time,                                    // time
+    Date,                                    // date
+    TextPart<false>,                         // textleft
+    TextPart<true>,                          // textright
+    TextLength,                              // textlength
+    Mixed<XorNumbers, XorTexts, Value>,      // xor
+    Gravity<Value>,                          // gravity
+    AuthorName,                              // autorname
+    CompanyName,                             // companyname
+    Title,                                   // title
+    FileName,                                // filename
+    PageName,                                // pagename
+    CircleCenterOf<false, Value>,            // circle_centerx
+    CircleCenterOf<true, Value>,             // circle_centery
+    Mixed<HypNumbers, ZeroForTexts, Value>,  // hyp
+    PageNumber,                              // pagenumber
+    PagesCount,                              // pagescount
+    FullFileName,                            // fullfilename
+    Scale,                                   // scale
+    ChordPointOf<false, Value>,              // circles3rd_x
+    ChordPointOf<true, Value>,               // circles3rd_y
+    PageWidth,                               // pagewidth
+    PageHeight,                              // pageheight
+    Measure,                                 // measure
+    ToDecimals<false, Value>,                // cut
+    ToDecimals<true, Value>,                 // round
+    AuthorName,                              // authorname
+};
+
+// The same functions for a call read only as a number; null where the
+// number is taken from the value.
+const BuiltinNumberFunction kNumberFunctions[kFormulaFunctionCount] = {
+    nullptr,                                  // abs
+    Checked<Acos, InUnitRange, double>,       // acos
+    nullptr,                                  // and
+    Ang360<double>,                           // ang360
+    Checked<Asin, InUnitRange, double>,       // asin
+    Unary<Atan, double>,                      // atan
+    Atan2<double>,                            // atan2
+    If<double>,                               // if
+    nullptr,                                  // not
+    Mixed<OrNumbers, OrTexts, double>,        // or
+    Unary<Cos, double>,                       // cos
+    Unary<Cosh, double>,                      // cosh
+    Unary<Deg, double>,                       // deg
+    Checked<Ln, Positive, double>,            // ln
+    Checked<Lg10, Positive, double>,          // lg10
+    Mixed<MaxNumbers, MaxTexts, double>,      // max
+    Mixed<MinNumbers, MinTexts, double>,      // min
+    Pi<double>,                               // pi
+    Mixed<PowNumbers, ZeroForTexts, double>,  // pow
+    Unary<Rad, double>,                       // rad
+    nullptr,                                  // rand
+    Unary<Sign, double>,                      // sign
+    Unary<Sin, double>,                       // sin
+    Unary<Sinh, double>,                      // sinh
+    Checked<Sqrt, NotNegative, double>,       // sqrt
+    Checked<Tan, CosineNotZero, double>,      // tan
+    Unary<Tanh, double>,                      // tanh
+    WorldX,                                   // worldx
+    WorldY,                                   // worldy
+    LocalX,                                   // localx
+    LocalY,                                   // localy
+    Mixed<HypNumbers, ZeroForTexts, double>,  // hip
+    nullptr,                                  // fabs
+    nullptr,                                  // ellipse_aspect
+    nullptr,                                  // ellipse_angle
+    nullptr,                                  // textwidth
+    nullptr,                                  // textheight
+    nullptr,                                  // setf
+    nullptr,                                  // centerx
+    nullptr,                                  // centery
+    nullptr,                                  // mod
+    Floor<double>,                            // floor
+    nullptr,                                  // evaltext
+    nullptr,                                  // valtotext
+    nullptr,                                  // valtotextmes
+    nullptr,                                  // time
+    nullptr,                                  // date
+    nullptr,                                  // textleft
+    nullptr,                                  // textright
+    nullptr,                                  // textlength
+    Mixed<XorNumbers, XorTexts, double>,      // xor
+    Gravity<double>,                          // gravity
+    nullptr,                                  // autorname
+    nullptr,                                  // companyname
+    nullptr,                                  // title
+    nullptr,                                  // filename
+    nullptr,                                  // pagename
+    CircleCenterOf<false, double>,            // circle_centerx
+    CircleCenterOf<true, double>,             // circle_centery
+    Mixed<HypNumbers, ZeroForTexts, double>,  // hyp
+    nullptr,                                  // pagenumber
+    nullptr,                                  // pagescount
+    nullptr,                                  // fullfilename
+    nullptr,                                  // scale
+    ChordPointOf<false, double>,              // circles3rd_x
+    ChordPointOf<true, double>,               // circles3rd_y
+    nullptr,                                  // pagewidth
+    nullptr,                                  // pageheight
+    nullptr,                                  // measure
+    ToDecimals<false, double>,                // cut
+    ToDecimals<true, double>,                 // round
+    nullptr,                                  // authorname
 };
 
 }  // namespace
 
 const FormulaFunctionEntry* GetFormulaFunctionTable() { return kTable; }
 const BuiltinFunction* GetBuiltinFunctions() { return kFunctions; }
+const BuiltinNumberFunction* GetBuiltinNumberFunctions() { return kNumberFunctions; }

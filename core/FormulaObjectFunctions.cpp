@@ -41,8 +41,14 @@ bool ReadDrawing(Engine& engine, int& readPosition, const CFormulaTokenArray& ar
   return drawing != nullptr || Fail();
 }
 
-template <Mapping M, Coordinate C>
-bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaToken& call,
+// Works out a frame's cell where it waits; mostly it is settled and is
+// asked first, without the call.
+inline void SettleCell(CCell& cell) {
+  if (!cell.HasState(CellEvaluated)) cell.EvaluateNested();
+}
+
+template <Mapping M, Coordinate C, class R>
+bool MapPoint(Engine& engine, R& result, int& readPosition, const CFormulaToken& call,
               const CFormulaTokenArray& array) {
   CMapObject* object = nullptr;
   if (!ReadObject(engine, array, object)) return false;
@@ -78,13 +84,13 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
     CMapObject* frame = frames[i].object;
     frames[i].savedOffset = frame->m_LocalOffset;
     CShapeCellBlock& cells = *frame->GetTransformCells();
-    for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
-                        static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
-                        static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
-                        static_cast<CCell*>(&cells.LocPinY)}) {
-      // Mostly settled: asked first, without the call.
-      if (!cell->HasState(CellEvaluated)) cell->EvaluateNested();
-    }
+    SettleCell(cells.OriginX);
+    SettleCell(cells.OriginY);
+    SettleCell(cells.Angle);
+    SettleCell(cells.FlipX);
+    SettleCell(cells.FlipY);
+    SettleCell(cells.LocPinX);
+    SettleCell(cells.LocPinY);
     frame->SetChildOffset(-cells.LocPinX.GetValue(), -cells.LocPinY.GetValue());
   }
   CDoublePoint mapped = point;
@@ -183,6 +189,18 @@ bool LocalX(Engine& e, Value& r, int& p, const CFormulaToken& c, const CFormulaT
   return MapPoint<Mapping::ToLocal, Coordinate::X>(e, r, p, c, a);
 }
 bool LocalY(Engine& e, Value& r, int& p, const CFormulaToken& c, const CFormulaTokenArray& a) {
+  return MapPoint<Mapping::ToLocal, Coordinate::Y>(e, r, p, c, a);
+}
+bool WorldX(Engine& e, double& r, int& p, const CFormulaToken& c, const CFormulaTokenArray& a) {
+  return MapPoint<Mapping::ToWorld, Coordinate::X>(e, r, p, c, a);
+}
+bool WorldY(Engine& e, double& r, int& p, const CFormulaToken& c, const CFormulaTokenArray& a) {
+  return MapPoint<Mapping::ToWorld, Coordinate::Y>(e, r, p, c, a);
+}
+bool LocalX(Engine& e, double& r, int& p, const CFormulaToken& c, const CFormulaTokenArray& a) {
+  return MapPoint<Mapping::ToLocal, Coordinate::X>(e, r, p, c, a);
+}
+bool LocalY(Engine& e, double& r, int& p, const CFormulaToken& c, const CFormulaTokenArray& a) {
   return MapPoint<Mapping::ToLocal, Coordinate::Y>(e, r, p, c, a);
 }
 bool EllipseAspect(Engine& e, Value& r, int& p, const CFormulaToken& c, const CFormulaTokenArray& a) {

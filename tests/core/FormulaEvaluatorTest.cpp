@@ -383,6 +383,16 @@ TEST(FormulaEvaluator, NumbersAreWhatTheValuesGive) {
       "1/0",                "1+1/0",              "\"x\"+1/0",             "(1e999-1e999)*0",
       "2*_if(1;-1;1)+10",   "_round(2.567;2)-_cut(\"1\";0)", "1+_valtotext(5)", "(\"a\"+\"b\")+\"3\"",
       "_valtotext(2)+(\"a\"+\"b\")", "(1/0)+\"x\"",
+      // Calls read as numbers: conditions and arguments that can only give
+      // numbers, texts among them, failures in each place.
+      "_if(\"a\";1;2)",     "_if(\"\";1;2)",      "_if(1-1;3;4)",          "_if(2>1;\"x\";5)",
+      "_if((1e999-1e999)*1;1;2)", "_if(_sqrt(4);1/0;2)", "_if(0;1;-(2>1))*3", "2+_if(1;_max(1;2);0)",
+      "_max(1;2)",          "_max(2*1;\"abc\")",  "_min(\"ab\";\"abc\")",  "_min(3*1;-2*1)",
+      "_pow(0;-1)",         "_pow(2*1;3)",        "_or(1.5*1;2*1)",        "_xor(3;\"\")",
+      "_or(1e10*1;1)",      "_hyp(3*1;4*1)",      "_hip(\"a\";\"b\")",     "_max(_valtotext(1);2*1)",
+      "_atan2(1*1;0)",      "_floor(-2.5*1)",     "_ang360(-7*1)",         "_gravity(1;0;2)",
+      "_circle_centerx(0;0;2;0;0;2)", "_circles3rd_y(0;0;2;0;1)", "_cut(2.567*1;2)", "_round(1e20*1;2)",
+      "_acos(2*1)",         "_ln(0*1)",           "_pi()*2",               "_tan(_pi()/2)",
   };
   CFormulaEngine& engine = GetFormulaEngine();
   const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };

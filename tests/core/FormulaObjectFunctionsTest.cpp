@@ -21,7 +21,8 @@ using namespace mapobject_kinds;
 namespace {
 
 // Evaluates a formula as a cell of object would hold it; ok is false when
-// the formula failed to compile or to evaluate.
+// the formula failed to compile or to evaluate. It is evaluated as a number
+// too, which must give the value's number with the same outcome.
 struct Result {
   bool ok = false;
   CFormulaValue value;
@@ -34,9 +35,14 @@ Result Evaluate(CMapObject* object, const char* formula) {
   Result result;
   if (!probe.CompileFormula(object)) return result;
   CFormulaEngine::SetEvaluationOk(true);
+  const double number = GetFormulaEngine().EvaluateNumber(probe.GetCompiledFormula());
+  const bool numberOk = CFormulaEngine::IsEvaluationOk();
+  CFormulaEngine::SetEvaluationOk(true);
   result.value = GetFormulaEngine().Evaluate(probe.GetCompiledFormula());
   result.ok = CFormulaEngine::IsEvaluationOk();
   CFormulaEngine::SetEvaluationOk(true);
+  EXPECT_EQ(numberOk, result.ok) << formula;
+  if (result.ok) EXPECT_EQ(number, result.value.IsNumber() ? result.value.m_number : 0.0) << formula;
   return result;
 }
 
