@@ -117,11 +117,16 @@ CMapObject* CloneOrNull(const CMapObject* source) {
 
 int CGroupObject::ComputeShadowRect() {
   bool any = false;
+  bool everyShown = true;
   CDoublePoint low;
   CDoublePoint high;
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
     CMapObject* child = m_Members[i];
-    if (IsGuide(child) || child->ComputeShadowRect() == 0) continue;
+    if (IsGuide(child)) continue;
+    if (child->ComputeShadowRect() == 0) {
+      everyShown = false;
+      continue;
+    }
     if (!any) {
       low = *child->GetBoundsCorner1();
       high = *child->GetBoundsCorner2();
@@ -132,6 +137,9 @@ int CGroupObject::ComputeShadowRect() {
   }
   if (!any) GetCornerBounds(&m_WorldTransform, &low, &high);
   SetBoundsCorners(low, high);
+  // The union is the members' as they now are: the next layout need not
+  // gather them again, unless they change meanwhile.
+  if (any) KeepUnionAsGathered(everyShown);
   return any ? 1 : 0;
 }
 

@@ -338,6 +338,13 @@ class CGroupObject : public CMapObject {
   void StoreGatheredBounds(const CDoublePoint& low, const CDoublePoint& high, bool fromMembers, bool ordered);
   // Notes a member that must be gathered again next time.
   void NoteAgain(CMapObject* member);
+  // After ComputeShadowRect has brought every member's bounds up to date
+  // and stored their union: keeps that union as gathered when a gathering
+  // of every member would store it bit for bit, so that the next layout
+  // does not walk the members again. Only a group of few members, which
+  // keeps no edge sets, and only when the walk took in every member
+  // (everyShown) as a gathering would.
+  void KeepUnionAsGathered(bool everyShown);
   void AddToUnion(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) const;
 
   // The members' corners, ordered, in a group of many members: an edge
@@ -407,6 +414,8 @@ class CGroupObject : public CMapObject {
     bool filled = false;
   };
   static constexpr int EdgeSetMembers = 64;
+  // A group of fewer members keeps no notes of their changes.
+  static constexpr int NotedMembers = 8;
   // A group with edge sets walks all its members again once at least one
   // in this many changed since it last gathered.
   static constexpr std::size_t WalkShareOfChanges = 8;

@@ -456,6 +456,29 @@ void CGroupObject::StoreGatheredBounds(const CDoublePoint& low, const CDoublePoi
   if (HasUngatheredBounds()) ReportBoundsChange();
 }
 
+void CGroupObject::KeepUnionAsGathered(bool everyShown) {
+  if (!everyShown || m_Members.GetSize() >= EdgeSetMembers) return;
+  // The walk GatherAllMembers makes, on members that gather nothing of
+  // their own: it writes nothing.
+  CDoublePoint low;
+  CDoublePoint high;
+  bool none = true;
+  bool ordered = true;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* member = m_Members[i];
+    if (GroupBoundsGatheringIsGuide(member)) continue;
+    if (member->HasUngatheredBounds()) return;
+    member->UnionChangedBounds(low, high, none);
+    if (member->AddsToUnion() && !Ordered(member->m_BoundsCorner1, member->m_BoundsCorner2)) ordered = false;
+  }
+  if (none || !SameBits(low, m_BoundsCorner1) || !SameBits(high, m_BoundsCorner2)) return;
+  // As GatherAllMembers leaves a group of few members: no notes, no sets.
+  DropBoundsChanges();
+  m_pEdges.reset();
+  m_EdgeMemberLeft = false;
+  StoreGatheredBounds(low, high, true, ordered);
+}
+
 void CGroupObject::NoteAgain(CMapObject* member) {
   if (member->IsBoundsChangeNoted()) return;
   m_BoundsChanges.push_back({member, member->m_BoundsCorner1, member->m_BoundsCorner2, member->AddsToUnion()});
@@ -466,6 +489,14 @@ bool CGroupObject::NoteMemberBoundsChange(CMapObject* member, const CDoublePoint
                                           const CDoublePoint& corner2, bool adds) {
   // While gathering, the group reads its members' new bounds itself.
   if (m_Gathering) return false;
+  // A group of few members walks them all for what noting each change
+  // costs, and a move of the whole group, which changes every member,
+  // would walk them after the notes anyway: it gathers every member next
+  // time, and keeps no notes.
+  if (m_BoundsGathered && m_Members.GetSize() < NotedMembers) {
+    GatherAllNextTime();
+    return false;
+  }
   // A group that gathers every member next time keeps no notes.
   if (m_BoundsGathered) m_BoundsChanges.push_back({member, corner1, corner2, adds});
   ReportBoundsChange();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/ExtentRect.h"
 #include "tests/support/BoundsWalk.h"
 #include "tests/support/MapObjectKinds.h"
 
@@ -342,6 +343,111 @@ TEST(GroupBoundsGathering, ChangesAfterAWholeMoveReachTheSetsFilledLater) {
   for (const auto& step : steps) {
     step.edit();
     EXPECT_EQ("", p.Layout()) << step.name;
+  }
+}
+
+// A group's shadow rectangle stores its members' union, which a gathering
+// of every member would store too: a group of few members keeps it as
+// gathered, and the layout after it need not read them again. Moved as a
+// whole, such a group reads each member once, not a note of each change
+// and then every member.
+TEST(GroupBoundsGathering, AFewMembersAreReadOnceAfterAShadowRectOrAWholeMove) {
+  GatherPage p;
+  int reads = 0;
+  auto* topic = p.Add(p.root, new CGroupObject);
+  auto* body = p.Add(*topic, new CGroupObject);
+  std::vector<CountedBox*> boxes;
+  for (CGroupObject* group : {body, topic, topic}) {
+    auto* box = p.Add(*group, new CountedBox);
+    box->reads = &reads;
+    box->SetBoundsCorners(CDoublePoint(10.0 * boxes.size(), 5), CDoublePoint(10.0 * boxes.size() + 8, 9));
+    boxes.push_back(box);
+  }
+  ASSERT_EQ("", p.Layout());
+
+  boxes[0]->SetBoundsCorners(CDoublePoint(-4, 1), CDoublePoint(3, 7));
+  body->ComputeShadowRect();
+  EXPECT_FALSE(body->HasUngatheredBounds());
+  reads = 0;
+  ASSERT_EQ("", p.Layout());
+  EXPECT_EQ(2, reads) << "the layout read again the member the shadow rectangle had just read";
+
+  reads = 0;
+  for (CountedBox* box : boxes) {
+    const CDoublePoint low = box->m_BoundsCorner1;
+    const CDoublePoint high = box->m_BoundsCorner2;
+    box->SetBoundsCorners(CDoublePoint(low.x + 30, low.y + 2), CDoublePoint(high.x + 30, high.y + 2));
+  }
+  ASSERT_EQ("", p.Layout());
+  EXPECT_EQ(3, reads);
+}
+
+// Shadow rectangles of groups worked out between edits of every kind, in
+// an order a fixed generator draws: whatever a group kept as gathered, the
+// next layout stores what the walk of all members gives, and the extent
+// that follows from it.
+TEST(GroupBoundsGathering, ShadowRectsAmongDrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
+  GatherPage p;
+  unsigned state = 4099;
+  const auto draw = [&state](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<CGroupObject*> groups{&p.root};
+  for (int i = 0; i < 6; ++i)
+    groups.push_back(p.Add(*groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))], new CGroupObject));
+  // A guide among the members of one group; another group holds boxes only
+  // once one moves there.
+  p.Add(*groups[3], new TestGuide)->SetBoundsCorners(CDoublePoint(-500, -500), CDoublePoint(500, 500));
+  std::vector<TestBox*> boxes;
+  const auto place = [&](TestBox* box) {
+    const double x = draw(200) - 100;
+    const double y = draw(200) - 100;
+    switch (draw(12)) {
+      case 0: box->SetBoundsCorners(CDoublePoint(x + 20, y), CDoublePoint(x, y + 10)); break;
+      case 1: box->SetBoundsCorners(CDoublePoint(nan, y), CDoublePoint(x, nan)); break;
+      case 2: box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + 150, y)); break;
+      default: box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + draw(40), y + draw(40)));
+    }
+  };
+  for (int i = 0; i < 14; ++i) {
+    CGroupObject* group = groups[static_cast<std::size_t>(1 + draw(static_cast<int>(groups.size()) - 1))];
+    if (group == groups[4]) group = groups[1];
+    boxes.push_back(p.Add(*group, new TestBox));
+    place(boxes.back());
+  }
+  ASSERT_EQ("", p.Layout());
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const int edits = draw(3);
+    for (int e = 0; e < edits; ++e) {
+      TestBox* box = boxes[static_cast<std::size_t>(draw(static_cast<int>(boxes.size())))];
+      if (draw(4) != 0) {
+        place(box);
+        continue;
+      }
+      auto* from = static_cast<CGroupObject*>(box->GetOwningGroup());
+      CGroupObject* to = groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))];
+      if (to == from) continue;
+      GatherPage::Remove(*from, box);
+      box->SetGroup(to);
+      to->InsertMember(draw(to->GetMemberCount() + 1), box);
+    }
+    // Groups in any order, nested ones before or after those above them;
+    // an edit may come after them before the layout.
+    const int rects = draw(4);
+    for (int r = 0; r < rects; ++r)
+      groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))]->ComputeShadowRect();
+    if (draw(3) == 0) place(boxes[static_cast<std::size_t>(draw(static_cast<int>(boxes.size())))]);
+    ASSERT_EQ("", p.Layout());
+    // The root's extent is the page's, fitted to its bounds.
+    for (CGroupObject* group : groups) {
+      if (group == &p.root || !group->AddsToUnion()) continue;
+      const CDoubleRect extent = ExtentFromBounds(*group);
+      if (std::isnan(extent.left + extent.right + extent.top + extent.bottom)) continue;
+      EXPECT_EQ(extent, group->m_ExtentRect) << group->GetObjectId();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objects/mapobject/ExtentRect.h"
+#include "tests/support/BoundsWalk.h"
 #include "tests/view/SelectionServicesSupport.h"
 
 namespace repaint_area_test {
@@ -195,6 +196,13 @@ TEST_F(RepaintAroundUpdates, ExtentsAndRepaintedAreasFollowRandomMovesAndResizes
       EXPECT_TRUE(Holds(m_context->m_DirtyRect, before[i])) << i;
       EXPECT_TRUE(Holds(m_context->m_DirtyRect, objects[i]->m_ExtentRect)) << i;
     }
+
+    // The layout after the batch, which takes what the groups' updates
+    // kept as gathered: every group as a walk of its members gives it.
+    m_context->SetPendingLayout(m_root);
+    m_document->m_Drawing.GetPage(0)->ApplyPendingUpdates();
+    EXPECT_EQ("", bounds_walk::Mismatches(m_root));
+    for (CGroupObject* group : {m_group, m_inner}) EXPECT_EQ(group->m_ExtentRect, ExtentFromBounds(*group));
   }
 }
 
