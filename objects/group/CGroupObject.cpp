@@ -19,6 +19,7 @@
 #include "core/CUndoList.h"
 #include "core/CellStates.h"
 #include "core/ElementTypes.h"
+#include "core/ReadAhead.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CPaintReadAhead.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
@@ -957,7 +958,24 @@ void CGroupObject::InvalidateArea() {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->InvalidateArea();
 }
 
+void CGroupObject::ReadAheadBelow() const {
+  // A topic's few parts lie apart on the heap; a large group's members are
+  // read ahead by the walks that visit them one at a time.
+  constexpr int kMostMembers = 8;
+  const int count = m_Members.GetSize();
+  if (count == 0 || count > kMostMembers) return;
+  CMapObject* const* members = m_Members.GetData();
+  for (int i = 0; i < count; ++i) {
+    ReadAheadForRepaint(*members[i]);
+    if (&typeid(*members[i]) == &typeid(CGroupObject))
+      read_ahead::ForRead(&static_cast<const CGroupObject*>(members[i])->m_Members);
+  }
+  for (int i = 0; i < count; ++i)
+    if (&typeid(*members[i]) == &typeid(CGroupObject)) static_cast<const CGroupObject*>(members[i])->ReadAheadBelow();
+}
+
 void CGroupObject::ApplyPendingUpdates() {
+  if (m_StateFlags != 0) ReadAheadBelow();
   // A moved or turned group hands its frame down again before its own
   // updates run, once for each of the two requests.
   constexpr UINT kFrameRequests[] = {0x20000u, 0x40000u};

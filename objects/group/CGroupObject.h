@@ -297,6 +297,10 @@ class CGroupObject : public CMapObject {
   CMapObject* FollowBranchLine();
   // Whether the group is a decorated branch whose line carries its marks.
   bool HasDecoratedLine() const;
+  // Before the updates of a group of few members, which repaint and work
+  // out everything below it: the lines of every object below it asked for
+  // at once, level by level. Changes nothing.
+  void ReadAheadBelow() const;
 
   // A line with an end glued to a whole object, the glue kinds it was read
   // with and where the file put its ends: noted by BindPage for

@@ -10,6 +10,12 @@ class CMapObject;
 // state up to date first): it is on a page and has bounds.
 bool RepaintsItsArea(const CMapObject& object);
 
+// Asks the memory early for the lines of object that its repaint and its
+// handle state read (extent, bounds, frame, shape points, cells, flags),
+// so that a walk of the objects below a group waits for them together
+// rather than one after another. Changes nothing.
+void ReadAheadForRepaint(const CMapObject& object);
+
 // While alive, InvalidateArea of an object below group takes its handle
 // state as current: group's UpdateHandleState has just run for all of them.
 // Objects not below group are unaffected; a null group leaves an enclosing

@@ -4,6 +4,7 @@
 
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
+#include "core/ReadAhead.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/HandleStateScope.h"
@@ -64,6 +65,18 @@ bool RepaintsItsArea(const CMapObject& object) {
   if (object.m_pPageContext == nullptr) return false;
   return !(object.m_BoundsCorner1.x == 0 && object.m_BoundsCorner1.y == 0 && object.m_BoundsCorner2.x == 0 &&
            object.m_BoundsCorner2.y == 0);
+}
+
+void ReadAheadForRepaint(const CMapObject& object) {
+  read_ahead::ForRead(&object);
+  read_ahead::ForRead(&object.m_ExtentRect);
+  read_ahead::ForRead(&object.m_ExtentRect.bottom);
+  read_ahead::ForRead(&object.m_LocalOffset);
+  read_ahead::ForRead(&object.m_WorldTransform);
+  read_ahead::ForRead(&object.m_ShapePoints);
+  read_ahead::ForReadBytes(&object.m_Cells, sizeof object.m_Cells);
+  read_ahead::ForRead(&object.m_BoundsCorner1);
+  read_ahead::ForRead(&object.m_StateFlags);
 }
 
 void CMapObject::UpdateHandleState() {
