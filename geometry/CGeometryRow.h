@@ -2,6 +2,8 @@
 // interface that the shape computes, draws, hit-tests and edits through.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -136,6 +138,18 @@ class CGeometryRow {
   virtual void ReverseDirection();
   virtual int FitSplineControls(int first, int last, double* a, double* b);
   virtual void WriteInsetFormulas(int control);
+
+  // No row type is larger, as each one's definition asserts: a cell that
+  // lies before a row or this far past its start is none of its cells.
+  static constexpr std::size_t kLargestSize = 256;
+  // Whether the cell may be one of the row's, told from the addresses
+  // alone, so that a search for a cell's row reads none of the rows it
+  // passes.
+  bool MayOwnCell(const CCell* cell) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(cell);
+    const auto start = reinterpret_cast<std::uintptr_t>(this);
+    return at >= start && at - start < kLargestSize;
+  }
 
   // The row's end point in page coordinates.
   CDoublePoint GetLastPoint() const;

@@ -22,6 +22,7 @@
 // A large map holds tens of thousands of segment rows: beyond the base row
 // they carry their four cells and the arc pointer, and no padding.
 static_assert(sizeof(CSegmentRow) == sizeof(CGeometryRow) + 4 * sizeof(CDoubleCell) + sizeof(void*));
+static_assert(sizeof(CSegmentRow) <= CGeometryRow::kLargestSize);
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CGdiObject.h"
 
+static_assert(sizeof(CSplineKnotRow) <= CGeometryRow::kLargestSize);
+
 namespace {
 
 class DefaultSplineEditState : public ISplineEditState {

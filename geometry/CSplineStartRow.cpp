@@ -12,6 +12,8 @@
 #include "geometry/GeometryOwner.h"
 #include "objects/mapobject/CMapObject.h"
 
+static_assert(sizeof(CSplineStartRow) <= CGeometryRow::kLargestSize);
+
 CSplineStartRow::CSplineStartRow() {
   m_RowType = RowSplineStart;
   m_Points.SetSize(1);

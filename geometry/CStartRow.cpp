@@ -9,6 +9,8 @@
 #include "geometry/PagePointMapping.h"
 #include "objects/mapobject/CMapObject.h"
 
+static_assert(sizeof(CStartRow) <= CGeometryRow::kLargestSize);
+
 CStartRow::CStartRow() {
   m_RowType = RowStart;
   m_Points.SetSize(1);

@@ -3,6 +3,7 @@
 // to the owning group, and the references a writer drops first.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -37,6 +38,14 @@ constexpr double kSizeThreshold = 0.000001;
 bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
 bool HasFormulaFlag(const CCell& cell) { return cell.HasKind(CellFormula); }
 bool IsGenerated(const CCell& cell) { return cell.HasKind(CellAutoScaleMark); }
+
+// Whether the cell is one of those the base object holds in itself;
+// compared as addresses, so that the object is not read.
+bool StoredInBaseObject(const CCell* cell, const CMapObject* object) {
+  const auto at = reinterpret_cast<std::uintptr_t>(cell);
+  const auto start = reinterpret_cast<std::uintptr_t>(object);
+  return at >= start && at - start < sizeof(CMapObject);
+}
 
 // Re-evaluates a proportional cell that nothing else has touched since,
 // and announces it.
@@ -595,62 +604,76 @@ int CMapObject::MarkCellChanged(CCell* cell) {
   constexpr UINT endBits = P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | bit8 | P::UpdateConnectors |
                            P::UpdateArea | P::UpdateFollowTarget;
   if (cell == nullptr) return 0;
-  // An object without line ends owns none of their cells.
-  const CLineEndCells* ends = HasLineEnds() ? &PeekLineEnds() : nullptr;
-  if (cell == &m_Cells.Width) {
-    ReglueBeginCells();
-    m_StateFlags |= sizeBits;
-  } else if (cell == &m_Cells.Height) {
-    ReglueEndCells();
-    m_StateFlags |= sizeBits;
-  } else if (cell == &m_Cells.Angle) {
-    m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | bit8 | P::UpdateConnectors |
-                    P::UpdateArea | P::UpdateGuideGlue | P::UpdateSizeInGroup;
-  } else if (cell == &m_Cells.OriginX || cell == &m_Cells.OriginY) {
-    m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | P::UpdateConnectors | P::UpdateArea |
-                    P::UpdateGuideGlue | P::UpdateFollowTarget;
-  } else if (cell == &m_Cells.LocPinX || cell == &m_Cells.LocPinY) {
-    m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateArea | P::UpdateChildOffset;
-  } else if (cell == &m_Cells.FlipX) {
-    m_StateFlags |=
-        P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit17 | P::UpdateGuideGlue;
-  } else if (cell == &m_Cells.FlipY) {
-    m_StateFlags |=
-        P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit18 | P::UpdateGuideGlue;
-  } else if (ends != nullptr && (cell == &ends->BeginX || cell == &ends->BeginY)) {
-    m_StateFlags |= endBits;
-    if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateBeginGlue;
-  } else if (ends != nullptr && (cell == &ends->EndX || cell == &ends->EndY)) {
-    m_StateFlags |= endBits;
-    if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateEndGlue;
-  } else if (ends != nullptr && (cell == &ends->ConnectBegin || cell == &ends->ConnectBeginY ||
-                                 cell == &ends->ConnectEnd || cell == &ends->ConnectEndY)) {
-    // Glue links change nothing that needs updating.
-  } else if (cell == &FillForegnd) {
-    m_StateFlags |= P::UpdateHandles;
-  } else {
-    for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
-      if (cell == &m_ConnectionPoints[i]->X || cell == &m_ConnectionPoints[i]->Y) {
-        m_StateFlags |= P::UpdateConnectors;
-        return 1;
-      }
+  // Where the cell lies tells which search can find it: one stored in the
+  // object is one of its transform cells or the fill colour, and one
+  // stored elsewhere is a line end's, a connection point's or a control
+  // row's, which that search reads from memory one by one.
+  if (StoredInBaseObject(cell, this)) {
+    if (cell == &m_Cells.Width) {
+      ReglueBeginCells();
+      m_StateFlags |= sizeBits;
+    } else if (cell == &m_Cells.Height) {
+      ReglueEndCells();
+      m_StateFlags |= sizeBits;
+    } else if (cell == &m_Cells.Angle) {
+      m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | bit8 | P::UpdateConnectors |
+                      P::UpdateArea | P::UpdateGuideGlue | P::UpdateSizeInGroup;
+    } else if (cell == &m_Cells.OriginX || cell == &m_Cells.OriginY) {
+      m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | P::UpdateConnectors |
+                      P::UpdateArea | P::UpdateGuideGlue | P::UpdateFollowTarget;
+    } else if (cell == &m_Cells.LocPinX || cell == &m_Cells.LocPinY) {
+      m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateArea | P::UpdateChildOffset;
+    } else if (cell == &m_Cells.FlipX) {
+      m_StateFlags |=
+          P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit17 | P::UpdateGuideGlue;
+    } else if (cell == &m_Cells.FlipY) {
+      m_StateFlags |=
+          P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit18 | P::UpdateGuideGlue;
+    } else if (cell == &FillForegnd) {
+      m_StateFlags |= P::UpdateHandles;
+    } else {
+      return 0;
     }
-    for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
-      CControlRow& row = *m_ControlRows[i];
-      if (cell == &row.XBehaviour || cell == &row.YBehaviour) {
-        MakeControlFormulas(i, cell == &row.XBehaviour ? 1 : 0);
-        m_StateFlags |= P::UpdateHandles | P::UpdateArea;
-        if (m_pPageContext != nullptr) m_pPageContext->SetPendingViewUpdate(1);
-        return 1;
-      }
-      if (cell == &row.X || cell == &row.Y) {
-        m_StateFlags |= P::UpdateHandles | P::UpdateArea | P::UpdateControls;
-        return 0;
-      }
-    }
-    return 0;
+    return 1;
   }
-  return 1;
+  // An object without line ends owns none of their cells.
+  if (HasLineEnds()) {
+    const CLineEndCells& ends = PeekLineEnds();
+    if (cell == &ends.BeginX || cell == &ends.BeginY) {
+      m_StateFlags |= endBits;
+      if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateBeginGlue;
+      return 1;
+    }
+    if (cell == &ends.EndX || cell == &ends.EndY) {
+      m_StateFlags |= endBits;
+      if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateEndGlue;
+      return 1;
+    }
+    // Glue links change nothing that needs updating.
+    if (cell == &ends.ConnectBegin || cell == &ends.ConnectBeginY || cell == &ends.ConnectEnd ||
+        cell == &ends.ConnectEndY)
+      return 1;
+  }
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
+    if (cell == &m_ConnectionPoints[i]->X || cell == &m_ConnectionPoints[i]->Y) {
+      m_StateFlags |= P::UpdateConnectors;
+      return 1;
+    }
+  }
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
+    CControlRow& row = *m_ControlRows[i];
+    if (cell == &row.XBehaviour || cell == &row.YBehaviour) {
+      MakeControlFormulas(i, cell == &row.XBehaviour ? 1 : 0);
+      m_StateFlags |= P::UpdateHandles | P::UpdateArea;
+      if (m_pPageContext != nullptr) m_pPageContext->SetPendingViewUpdate(1);
+      return 1;
+    }
+    if (cell == &row.X || cell == &row.Y) {
+      m_StateFlags |= P::UpdateHandles | P::UpdateArea | P::UpdateControls;
+      return 0;
+    }
+  }
+  return 0;
 }
 
 void CMapObject::ToggleConnectType(int end) {

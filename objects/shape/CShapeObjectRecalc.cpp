@@ -94,16 +94,24 @@ void CShapeObject::MarkGeometryChanged() {
 }
 
 int CShapeObject::MarkCellChanged(CCell* cell) {
-  if (CMapObject::MarkCellChanged(cell) != 0) return 1;
   if (cell == nullptr) return 0;
-  // A cell that lies within the text block is none of the rows' or
-  // sections': the address says so without a look at each row, which the
-  // search below would read from memory one by one only to pass it.
+  // Where the cell lies tells whose it is: the object's own cells, the text
+  // block's, a row's. Most changed cells are one of these, and the search
+  // for the others reads the line ends, connection points and control rows
+  // from memory one by one only to pass them.
+  if (LiesWithin(cell, this)) {
+    if (cell == &m_ShowText) {
+      m_StateFlags |= kShowTextChanged;
+      return 1;
+    }
+    return CMapObject::MarkCellChanged(cell);
+  }
   if (LiesWithin(cell, m_TextBlock)) return m_TextBlock->OnCellChanged(cell) != 0 ? 1 : 0;
   for (int s = m_Sections.GetSize() - 1; s >= 0; --s) {
     CGeometrySection* section = m_Sections[s];
     for (int r = section->GetRowCount() - 1; r >= 0; --r) {
-      if (section->GetRow(r)->OwnsCell(cell) != 0) {
+      const CGeometryRow* row = section->GetRow(r);
+      if (row->MayOwnCell(cell) && row->OwnsCell(cell) != 0) {
         m_StateFlags |= kRowChanged;
         return 1;
       }
@@ -118,10 +126,7 @@ int CShapeObject::MarkCellChanged(CCell* cell) {
       return 1;
     }
   }
-  if (cell == &m_ShowText) {
-    m_StateFlags |= kShowTextChanged;
-    return 1;
-  }
+  if (CMapObject::MarkCellChanged(cell) != 0) return 1;
   return m_TextBlock->OnCellChanged(cell) != 0 ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/CMapPage.h"
+#include "geometry/CSplineKnotRow.h"
+#include "geometry/CSplineStartRow.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "tests/support/ShapeObjectKinds.h"
@@ -169,6 +172,82 @@ TEST(ShapeObjectRecalc, PendingBitsByTheKindOfCell) {
     // The text's cells, its runs' among them, are the text's to carry out.
     const bool textCell = std::string(test.name).starts_with("text");
     EXPECT_EQ(textCell, shape->m_TextBlock->m_Pending != 0) << test.name;
+  }
+}
+
+// The owner of a changed cell is told from where the cell lies. Two
+// shapes built row by row in turn, of every row type in a random order,
+// keep rows of the one right after rows of the other, within the reach of
+// the largest row: each finds all its cells and none of the other's.
+TEST(ShapeObjectRecalc, EveryCellIsFoundWhereverItIsStored) {
+  namespace P = PendingUpdate;
+  constexpr UINT kRowBits = 0x2019;
+  std::mt19937 random(46);
+  const auto addRow = [&random](CShapeObject* shape, CGeometrySection* section, int s, int r, bool spline) {
+    CGeometryRow* row = nullptr;
+    if (r == 0 && spline) {
+      row = new CSplineStartRow(shape, 0, section, s);
+    } else if (r == 0) {
+      row = new CStartRow(shape, 0, section, s);
+    } else if (spline) {
+      row = new CSplineKnotRow(shape, r, section, s);
+    } else {
+      row = new CSegmentRow(shape, r, section, s, RowLineTo + static_cast<int>(random() % 3));
+    }
+    section->AddRow(row);
+  };
+  for (int round = 0; round < 20; ++round) {
+    KindsPage page;
+    CShapeObject* shapes[2] = {AddShape(page, 100, 50), AddShape(page, 60, 40)};
+    const int sections = 1 + static_cast<int>(random() % 3);
+    for (int s = 0; s < sections; ++s) {
+      CGeometrySection* added[2] = {new CGeometrySection(shapes[0]), new CGeometrySection(shapes[1])};
+      const bool spline[2] = {random() % 3 == 0, random() % 3 == 0};
+      const int rows = 2 + static_cast<int>(random() % 5);
+      for (int r = 0; r < rows; ++r)
+        for (int k : {0, 1}) addRow(shapes[k], added[k], s, r, spline[k]);
+      for (int k : {0, 1}) shapes[k]->m_Sections.Add(added[k]);
+    }
+    CDoubleCell foreign;
+    for (int k : {0, 1}) {
+      CShapeObject* shape = shapes[k];
+      CShapeObject* other = shapes[1 - k];
+      shape->AddConnectionPoint(new CConnectionPointRow);
+      shape->AddControlRow(new CControlRow);
+      struct Case {
+        CCell* cell;
+        int answer;
+        UINT bits;
+      };
+      std::vector<Case> cases;
+      for (int s = 0; s < sections; ++s) {
+        for (int r = 0; r < shape->m_Sections[s]->GetRowCount(); ++r) {
+          for (int n = 0; n <= 5; ++n) {
+            if (CCell* cell = shape->m_Sections[s]->GetRow(r)->GetCell(n)) cases.push_back({cell, 1, kRowBits});
+          }
+        }
+        for (int r = 0; r < other->m_Sections[s]->GetRowCount(); ++r) {
+          for (int n = 0; n <= 5; ++n) {
+            if (CCell* cell = other->m_Sections[s]->GetRow(r)->GetCell(n)) cases.push_back({cell, 0, 0});
+          }
+        }
+      }
+      cases.push_back({&foreign, 0, 0});
+      cases.push_back({&other->m_Cells.LocPinY, 0, 0});
+      cases.push_back({&shape->GetConnectionPoint(0)->Y, 1, P::UpdateConnectors});
+      cases.push_back({&shape->GetControlRow(0)->X, 0, P::UpdateHandles | P::UpdateArea | P::UpdateControls});
+      cases.push_back({&shape->LineEnds().EndX, 1,
+                       P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | (1u << 8) | P::UpdateConnectors |
+                           P::UpdateArea | P::UpdateFollowTarget | P::UpdateEndGlue});
+      cases.push_back({&shape->m_Cells.LocPinY, 1,
+                       P::UpdateHandles | P::UpdateGeometry | P::UpdateArea | P::UpdateChildOffset});
+      cases.push_back({&shape->m_Sections[sections - 1]->Filled, 1, 0x2001});
+      for (const Case& test : cases) {
+        shape->m_StateFlags = 0;
+        ASSERT_EQ(test.answer, shape->MarkCellChanged(test.cell)) << "round " << round << " shape " << k;
+        ASSERT_EQ(test.bits, shape->m_StateFlags) << "round " << round << " shape " << k;
+      }
+    }
   }
 }
 
