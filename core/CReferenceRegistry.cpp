@@ -584,7 +584,7 @@ void CReferenceRegistry::ReleaseNodeCell(CCell* cell, CMapObject* owner) {
 // ---- Batch and recalculation ----
 
 inline void CReferenceRegistry::Enqueue(CReferenceNode* node) {
-  node->m_QueueIndex = static_cast<std::uint32_t>(m_Queue.size());
+  node->m_QueueIndex = static_cast<std::uint32_t>(m_QueueGivenBack + m_Queue.size());
   m_Queue.push_back(node);
   node->m_Queued = true;
   ++m_QueueLength;
@@ -592,25 +592,24 @@ inline void CReferenceRegistry::Enqueue(CReferenceNode* node) {
 
 void CReferenceRegistry::Unqueue(CReferenceNode* node) {
   if (!node->m_Queued) return;
-  m_Queue[node->m_QueueIndex] = nullptr;
+  m_Queue[QueuePlaceOf(node)] = nullptr;
   node->m_Queued = false;
   if (--m_QueueLength != 0) return;
   m_Queue.clear();
   m_QueueHead = 0;
+  m_QueueGivenBack = 0;
 }
 
 CReferenceNode* CReferenceRegistry::QueueFront() {
   while (m_Queue[m_QueueHead] == nullptr) ++m_QueueHead;
   // The places passed over are given back once they are most of the
-  // queue, so that a long drain keeps it as long as what is left.
+  // queue, so that a long drain keeps it as long as what is left. The
+  // nodes left keep their numbers: the count given back shifts them all,
+  // where writing each node's new place cost a miss a node.
   if (m_QueueHead >= 1024 && m_QueueHead * 2 >= m_Queue.size()) {
     m_Queue.erase(m_Queue.begin(), m_Queue.begin() + static_cast<std::ptrdiff_t>(m_QueueHead));
+    m_QueueGivenBack += m_QueueHead;
     m_QueueHead = 0;
-    std::uint32_t index = 0;
-    for (CReferenceNode* node : m_Queue) {
-      if (node != nullptr) node->m_QueueIndex = index;
-      ++index;
-    }
   }
   return m_Queue[m_QueueHead];
 }
@@ -642,6 +641,7 @@ void CReferenceRegistry::ClearBatchLists() {
     if (node != nullptr) node->m_Queued = false;
   m_Queue.clear();
   m_QueueHead = 0;
+  m_QueueGivenBack = 0;
   m_QueueLength = 0;
   m_ChangedObjects.clear();
   m_ChangedSet.Clear();

@@ -61,7 +61,8 @@ class CReferenceNode {
   // Few cells have passive readers: their list is made for the first one,
   // from the registry's pool.
   ReaderMap* m_pPassiveReaders = nullptr;
-  // The node's place in the registry's queue while it is queued.
+  // The node's number in the registry's queue while it is queued: its
+  // place there once the places given back are taken off.
   std::uint32_t m_QueueIndex = 0;
   bool m_Queued = false;
   // Out of the graph but kept for its cell, whose reader entries still
@@ -371,6 +372,13 @@ class CReferenceRegistry {
   std::vector<CReferenceNode*> m_Queue;
   std::size_t m_QueueHead = 0;
   std::size_t m_QueueLength = 0;
+  // The places passed over and given back since the queue was last empty;
+  // a node's number less this count, both modulo 2^32, is its place, as
+  // the queue never holds 2^32 places.
+  std::size_t m_QueueGivenBack = 0;
+  std::size_t QueuePlaceOf(const CReferenceNode* node) const {
+    return static_cast<std::uint32_t>(node->m_QueueIndex - static_cast<std::uint32_t>(m_QueueGivenBack));
+  }
   std::vector<CMapObject*> m_ChangedObjects;
   CBatchPointerSet<CMapObject> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;
