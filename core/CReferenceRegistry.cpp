@@ -933,6 +933,14 @@ void CReferenceRegistry::ReadAheadQueue() const {
     if (node == nullptr) continue;
     const auto first = node->m_Dependents.begin();
     const std::size_t count = std::min(static_cast<std::size_t>(node->m_Dependents.end() - first), kFirstDependents);
+    // A cell already worked out to a new value hands it on to its readers,
+    // which are then worked out without a look at what they read: only
+    // their states are wanted. Its own state came in with its readers.
+    if (HandsOnNewValue(node->m_pCell)) {
+      if (stage == 0)
+        for (std::size_t i = 0; i < count; ++i) first[i].first->ReadAheadState();
+      continue;
+    }
     for (std::size_t i = 0; i < count; ++i) ReadAheadResolve(first[i].first, stage);
   }
 }
@@ -951,7 +959,8 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   // look at another through what it reads. Readers already worked out read
   // the new value. Passive readers are told too: a cell waiting for
   // evaluation that reads this one only so is worked out as before.
-  if (cell->TakeValueChangeNote()) {
+  const bool newValue = cell->TakeValueChangeNote();
+  if (newValue) {
     for (auto at = first; at != last; ++at)
       if (!at->first->HasState(CellEvaluated)) at->first->NoteInputChange();
     if (node->m_pPassiveReaders != nullptr)
@@ -978,7 +987,10 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     return !m_ForgottenDuringDrain.empty() && object != nullptr && m_ForgottenDuringDrain.count(object) != 0;
   };
   // ReadAheadQueue has brought in as many as the nearest stage reaches.
-  const bool readingAhead = count > kStageDistance;
+  // After a new value every reader still waiting has its note, and the
+  // loop above has read each reader's state: Resolve looks at none of
+  // what they read.
+  const bool readingAhead = !newValue && count > kStageDistance;
   for (std::size_t i = 0; i < count; ++i) {
     if (readingAhead) {
       for (std::size_t stage = 0; stage < kStages; ++stage) {
@@ -1008,6 +1020,11 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   m_DependentsBuffer.swap(dependents);
 }
 
+inline void CReferenceRegistry::ReadAheadChangedObject(std::size_t at) const {
+  if (at < m_ChangedObjects.size())
+    if (const CMapObject* object = m_ChangedObjects[at]) object->ReadAheadForBatch();
+}
+
 void CReferenceRegistry::Drain() {
   // Notifications that close a batch of their own on this page only add
   // to the lists, which the running drain picks up.
@@ -1021,8 +1038,12 @@ void CReferenceRegistry::Drain() {
         ReadAheadQueue();
         Recalculate(front);
       }
-      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
+      // Most objects have no glued ends and return at once: the call costs
+      // the misses on the object, which a few places ahead overlap.
+      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i) {
+        ReadAheadChangedObject(i + kObjectsAhead);
         if (CMapObject* object = m_ChangedObjects[i]) object->UpdateGluedEndsInBatch();
+      }
       for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {
         CMapObject* connector = m_RerouteQueue[i];
         if (connector != nullptr && ShouldReroute(connector)) connector->RouteConnector();
@@ -1039,6 +1060,7 @@ void CReferenceRegistry::Drain() {
       // An object's updates read its cells: once one of them announced
       // cells, the rest wait until those are recalculated.
       for (std::size_t i = 0; i < m_ChangedObjects.size() && m_QueueLength == 0; ++i) {
+        ReadAheadChangedObject(i + kObjectsAhead);
         CMapObject* object = m_ChangedObjects[i];
         // Each round runs from the first place on, so the first not yet
         // passed is the next one past those passed.

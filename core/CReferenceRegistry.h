@@ -245,6 +245,15 @@ class CReferenceRegistry {
   // Brings the next queued nodes and what recalculating them reads first
   // into the cache.
   void ReadAheadQueue() const;
+  // Whether the cell was worked out to a new value that its node, once
+  // recalculated, hands on to its readers.
+  static bool HandsOnNewValue(const CCell* cell) {
+    return cell->HasState(CellEvaluated) && cell->HasValueChangeNote();
+  }
+  // Brings the changed object at place at, if any, into the cache ahead of
+  // the drain's calls on it.
+  static constexpr std::size_t kObjectsAhead = 6;
+  void ReadAheadChangedObject(std::size_t at) const;
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
