@@ -584,7 +584,7 @@ void CReferenceRegistry::ReleaseNodeCell(CCell* cell, CMapObject* owner) {
 // ---- Batch and recalculation ----
 
 inline void CReferenceRegistry::Enqueue(CReferenceNode* node) {
-  node->m_QueueIndex = static_cast<std::uint32_t>(m_Queue.size());
+  node->m_QueueIndex = static_cast<std::uint32_t>(m_QueueGivenBack + m_Queue.size());
   m_Queue.push_back(node);
   node->m_Queued = true;
   ++m_QueueLength;
@@ -592,25 +592,24 @@ inline void CReferenceRegistry::Enqueue(CReferenceNode* node) {
 
 void CReferenceRegistry::Unqueue(CReferenceNode* node) {
   if (!node->m_Queued) return;
-  m_Queue[node->m_QueueIndex] = nullptr;
+  m_Queue[QueuePlaceOf(node)] = nullptr;
   node->m_Queued = false;
   if (--m_QueueLength != 0) return;
   m_Queue.clear();
   m_QueueHead = 0;
+  m_QueueGivenBack = 0;
 }
 
 CReferenceNode* CReferenceRegistry::QueueFront() {
   while (m_Queue[m_QueueHead] == nullptr) ++m_QueueHead;
   // The places passed over are given back once they are most of the
-  // queue, so that a long drain keeps it as long as what is left.
+  // queue, so that a long drain keeps it as long as what is left. The
+  // nodes left keep their numbers: the count given back shifts them all,
+  // where writing each node's new place cost a miss a node.
   if (m_QueueHead >= 1024 && m_QueueHead * 2 >= m_Queue.size()) {
     m_Queue.erase(m_Queue.begin(), m_Queue.begin() + static_cast<std::ptrdiff_t>(m_QueueHead));
+    m_QueueGivenBack += m_QueueHead;
     m_QueueHead = 0;
-    std::uint32_t index = 0;
-    for (CReferenceNode* node : m_Queue) {
-      if (node != nullptr) node->m_QueueIndex = index;
-      ++index;
-    }
   }
   return m_Queue[m_QueueHead];
 }
@@ -642,6 +641,7 @@ void CReferenceRegistry::ClearBatchLists() {
     if (node != nullptr) node->m_Queued = false;
   m_Queue.clear();
   m_QueueHead = 0;
+  m_QueueGivenBack = 0;
   m_QueueLength = 0;
   m_ChangedObjects.clear();
   m_ChangedSet.Clear();
@@ -933,6 +933,14 @@ void CReferenceRegistry::ReadAheadQueue() const {
     if (node == nullptr) continue;
     const auto first = node->m_Dependents.begin();
     const std::size_t count = std::min(static_cast<std::size_t>(node->m_Dependents.end() - first), kFirstDependents);
+    // A cell already worked out to a new value hands it on to its readers,
+    // which are then worked out without a look at what they read: only
+    // their states are wanted. Its own state came in with its readers.
+    if (HandsOnNewValue(node->m_pCell)) {
+      if (stage == 0)
+        for (std::size_t i = 0; i < count; ++i) first[i].first->ReadAheadState();
+      continue;
+    }
     for (std::size_t i = 0; i < count; ++i) ReadAheadResolve(first[i].first, stage);
   }
 }
@@ -951,7 +959,8 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   // look at another through what it reads. Readers already worked out read
   // the new value. Passive readers are told too: a cell waiting for
   // evaluation that reads this one only so is worked out as before.
-  if (cell->TakeValueChangeNote()) {
+  const bool newValue = cell->TakeValueChangeNote();
+  if (newValue) {
     for (auto at = first; at != last; ++at)
       if (!at->first->HasState(CellEvaluated)) at->first->NoteInputChange();
     if (node->m_pPassiveReaders != nullptr)
@@ -978,7 +987,10 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     return !m_ForgottenDuringDrain.empty() && object != nullptr && m_ForgottenDuringDrain.count(object) != 0;
   };
   // ReadAheadQueue has brought in as many as the nearest stage reaches.
-  const bool readingAhead = count > kStageDistance;
+  // After a new value every reader still waiting has its note, and the
+  // loop above has read each reader's state: Resolve looks at none of
+  // what they read.
+  const bool readingAhead = !newValue && count > kStageDistance;
   for (std::size_t i = 0; i < count; ++i) {
     if (readingAhead) {
       for (std::size_t stage = 0; stage < kStages; ++stage) {
@@ -1008,6 +1020,11 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   m_DependentsBuffer.swap(dependents);
 }
 
+inline void CReferenceRegistry::ReadAheadChangedObject(std::size_t at) const {
+  if (at < m_ChangedObjects.size())
+    if (const CMapObject* object = m_ChangedObjects[at]) object->ReadAheadForBatch();
+}
+
 void CReferenceRegistry::Drain() {
   // Notifications that close a batch of their own on this page only add
   // to the lists, which the running drain picks up.
@@ -1021,8 +1038,12 @@ void CReferenceRegistry::Drain() {
         ReadAheadQueue();
         Recalculate(front);
       }
-      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
+      // Most objects have no glued ends and return at once: the call costs
+      // the misses on the object, which a few places ahead overlap.
+      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i) {
+        ReadAheadChangedObject(i + kObjectsAhead);
         if (CMapObject* object = m_ChangedObjects[i]) object->UpdateGluedEndsInBatch();
+      }
       for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {
         CMapObject* connector = m_RerouteQueue[i];
         if (connector != nullptr && ShouldReroute(connector)) connector->RouteConnector();
@@ -1039,6 +1060,7 @@ void CReferenceRegistry::Drain() {
       // An object's updates read its cells: once one of them announced
       // cells, the rest wait until those are recalculated.
       for (std::size_t i = 0; i < m_ChangedObjects.size() && m_QueueLength == 0; ++i) {
+        ReadAheadChangedObject(i + kObjectsAhead);
         CMapObject* object = m_ChangedObjects[i];
         // Each round runs from the first place on, so the first not yet
         // passed is the next one past those passed.

@@ -61,7 +61,8 @@ class CReferenceNode {
   // Few cells have passive readers: their list is made for the first one,
   // from the registry's pool.
   ReaderMap* m_pPassiveReaders = nullptr;
-  // The node's place in the registry's queue while it is queued.
+  // The node's number in the registry's queue while it is queued: its
+  // place there once the places given back are taken off.
   std::uint32_t m_QueueIndex = 0;
   bool m_Queued = false;
   // Out of the graph but kept for its cell, whose reader entries still
@@ -244,6 +245,15 @@ class CReferenceRegistry {
   // Brings the next queued nodes and what recalculating them reads first
   // into the cache.
   void ReadAheadQueue() const;
+  // Whether the cell was worked out to a new value that its node, once
+  // recalculated, hands on to its readers.
+  static bool HandsOnNewValue(const CCell* cell) {
+    return cell->HasState(CellEvaluated) && cell->HasValueChangeNote();
+  }
+  // Brings the changed object at place at, if any, into the cache ahead of
+  // the drain's calls on it.
+  static constexpr std::size_t kObjectsAhead = 6;
+  void ReadAheadChangedObject(std::size_t at) const;
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
@@ -371,6 +381,13 @@ class CReferenceRegistry {
   std::vector<CReferenceNode*> m_Queue;
   std::size_t m_QueueHead = 0;
   std::size_t m_QueueLength = 0;
+  // The places passed over and given back since the queue was last empty;
+  // a node's number less this count, both modulo 2^32, is its place, as
+  // the queue never holds 2^32 places.
+  std::size_t m_QueueGivenBack = 0;
+  std::size_t QueuePlaceOf(const CReferenceNode* node) const {
+    return static_cast<std::uint32_t>(node->m_QueueIndex - static_cast<std::uint32_t>(m_QueueGivenBack));
+  }
   std::vector<CMapObject*> m_ChangedObjects;
   CBatchPointerSet<CMapObject> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;

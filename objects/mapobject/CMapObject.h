@@ -957,6 +957,12 @@ class CMapObject : public CArchivable {
   double GetLocPinX() const { return m_Cells.LocPinX.GetValue(); }
   double GetLocPinY() const { return m_Cells.LocPinY.GetValue(); }
   int Is2D() const { return m_Is2D; }
+  // Brings what every call of a drain's rounds reads first (the object's
+  // class and page, whether it is 2D) into the cache ahead of the call.
+  void ReadAheadForBatch() const {
+    read_ahead::ForRead(this);
+    read_ahead::ForRead(&m_Is2D);
+  }
   int GetConnectionPointCount() const { return m_ConnectionPoints.GetSize(); }
   CConnectionPointRow* GetConnectionPoint(int index) const;
   int GetControlRowCount() const { return m_ControlRows.GetSize(); }

@@ -436,6 +436,39 @@ TEST_F(ReferenceRegistryTest, AReaderJoiningAQueuedFormulaIsWorkedOutWithIt) {
   EXPECT_DOUBLE_EQ(11.0, joining.GetDouble());
 }
 
+// A drain long enough that the queue gives back the places it passed over;
+// a node far ahead is then taken out of turn (a notification reads it), so
+// its place must still be found after the shift.
+TEST_F(ReferenceRegistryTest, ANodeTakenOutOfTurnAfterTheQueueShiftedLeavesTheOthersQueued) {
+  constexpr int kRows = 3000;
+  auto* chain = setup.root.Adopt(new CountingShape(kRows), 2);
+  setup.page.highestId = 2;
+  // Each X reads the one before it: every link but the last is a node.
+  for (int row = 2; row <= kRows; ++row) {
+    chain->X(row).SetFormula(("Geometry1.X" + std::to_string(row - 1) + "+1").c_str());
+    ASSERT_TRUE(chain->X(row).CompileFormula(chain)) << row;
+  }
+  int told = 0;
+  for (const int outOfTurn : {2500, 2999}) {
+    told = 0;
+    chain->onChanged = [&] {
+      if (++told == 2000) Registry().RecalculateNode(&chain->X(outOfTurn));
+    };
+    for (auto& row : chain->rows) row[0].runs = 0;
+    Registry().BeginBatch();
+    chain->X(1).SetDouble(outOfTurn);
+    Registry().CellChanged(&chain->X(1), chain);
+    ASSERT_EQ(kRows - 1, Registry().GetQueueLength());
+    Registry().Drain();
+    EXPECT_EQ(0, Registry().GetQueueLength());
+    EXPECT_EQ(kRows - 1, told) << outOfTurn;
+    for (int row = 2; row <= kRows; ++row) {
+      ASSERT_DOUBLE_EQ(outOfTurn + row - 1, chain->X(row).GetDouble()) << outOfTurn << " row " << row;
+      ASSERT_EQ(1, chain->X(row).runs) << outOfTurn << " row " << row;
+    }
+  }
+}
+
 TEST_F(ReferenceRegistryTest, CycleEndsWithThePreviousValue) {
   CountingCell& a = shape->X(1);
   CountingCell& b = shape->Y(1);
