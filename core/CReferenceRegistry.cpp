@@ -67,6 +67,7 @@ void EnterNode(Nodes& nodes, NodesOf& nodesOf, Pool* pool, CCell* cell, CReferen
 bool g_CheckedAgainstWalk = false;
 CObjectChangeWatcher* g_pChangeWatcher = nullptr;
 bool g_ParkingEmptiedNodes = true;
+bool g_ReadingAheadLongWalks = true;
 long g_CheckedListings = 0;
 long g_MismatchedListings = 0;
 long g_CheckedReaderNodes = 0;
@@ -86,6 +87,7 @@ CObjectChangeWatcher* CReferenceRegistry::SetChangeWatcher(CObjectChangeWatcher*
   return previous;
 }
 void CReferenceRegistry::SetParkingEmptiedNodes(bool parking) { g_ParkingEmptiedNodes = parking; }
+void CReferenceRegistry::SetReadingAheadLongWalks(bool reading) { g_ReadingAheadLongWalks = reading; }
 long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
 long CReferenceRegistry::CheckedReaderNodeAnswers() { return g_CheckedReaderNodes; }
@@ -707,6 +709,57 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
   return 1;
 }
 
+void CReferenceRegistry::ReadAheadWalk() {
+  // The count comes round after 65,535 long walks: a node still marked
+  // with the new count from then is only not read ahead.
+  if (++m_ReadAheadWalkCount == 0) ++m_ReadAheadWalkCount;
+  const std::uint16_t walk = m_ReadAheadWalkCount;
+  std::vector<CReferenceNode*>& level = m_ReadAheadLevel;
+  std::vector<CReferenceNode*>& next = m_ReadAheadNext;
+  constexpr std::size_t kListsAhead = 8;
+  try {
+    next.clear();
+    for (const QueueFrame& frame : m_QueueStack)
+      for (std::uint32_t at = frame.next; at < frame.end; ++at)
+        if (CReferenceNode* node = frame.nodes[at]) next.push_back(node);
+    while (!next.empty()) {
+      // The nodes of a level came in while the level before was read: the
+      // walk goes through those not queued, and those read since they
+      // were queued. A node reached again is passed over.
+      level.clear();
+      for (CReferenceNode* node : next) {
+        if (node->m_ReadAheadWalk == walk || node->m_Parked) continue;
+        if (node->m_Queued && !node->m_pCell->HasState(CellEvaluated)) continue;
+        node->m_ReadAheadWalk = walk;
+        level.push_back(node);
+      }
+      next.clear();
+      // Each node's readers are independent of every other node's, so
+      // their misses overlap, where the walk takes them one level below
+      // the other.
+      const std::size_t n = level.size();
+      for (std::size_t i = 0; i < std::min(n, kListsAhead); ++i) level[i]->m_Dependents.ReadAhead();
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i + kListsAhead < n) level[i + kListsAhead]->m_Dependents.ReadAhead();
+        const CReferenceNode::ReaderMap& dependents = level[i]->m_Dependents;
+        const auto begin = dependents.begin();
+        const auto end = dependents.end();
+        CReferenceNode* const* nodes = dependents.NodesFrom(begin);
+        for (auto entry = begin; entry != end; ++entry, ++nodes) {
+          entry->first->ReadAheadState();
+          if (CReferenceNode* node = *nodes) {
+            read_ahead::ForWrite(&node->m_Queued);
+            next.push_back(node);
+          }
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Reading ahead is only a hint: the walk goes on without it.
+  } catch (const CMemoryException&) {
+  }
+}
+
 void CReferenceRegistry::QueueDependents(CCell* cell) {
   CReferenceNode* start = FindNode(cell);
   if (start == nullptr) return;
@@ -752,6 +805,8 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     Enqueue(node);
     walk(node);
   };
+  constexpr std::uint32_t kReadAheadAfter = 64;
+  std::uint32_t entered = 0;
   // A queued cell changed again: what read it since it was queued read
   // the value it had before.
   if (start->m_Queued)
@@ -776,10 +831,14 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     dependent->ClearStateBits(CellEvaluated);
     // The frame goes with the next push: nothing below reads it.
     if (node == nullptr || node->m_Parked) continue;
-    if (!node->m_Queued)
+    if (!node->m_Queued) {
       enter(node);
-    else if (readSinceQueued)
+      // Most walks are short; a long one (a topic moved drags its
+      // sub-tree along) is read ahead once, level by level.
+      if (++entered == kReadAheadAfter && g_ReadingAheadLongWalks) ReadAheadWalk();
+    } else if (readSinceQueued) {
       walk(node);
+    }
   }
 }
 
