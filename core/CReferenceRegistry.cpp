@@ -709,47 +709,59 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
   return 1;
 }
 
+namespace {
+// The most nodes one read-ahead of a walk brings in: past them, what it
+// read first would no longer be in the cache when the walk gets there.
+constexpr std::size_t kMostReadAhead = 16384;
+}  // namespace
+
 void CReferenceRegistry::ReadAheadWalk() {
-  // The count comes round after 65,535 long walks: a node still marked
+  // The count comes round after 65,535 reads ahead: a node still marked
   // with the new count from then is only not read ahead.
   if (++m_ReadAheadWalkCount == 0) ++m_ReadAheadWalkCount;
   const std::uint16_t walk = m_ReadAheadWalkCount;
   std::vector<CReferenceNode*>& level = m_ReadAheadLevel;
   std::vector<CReferenceNode*>& next = m_ReadAheadNext;
   constexpr std::size_t kListsAhead = 8;
+  std::size_t read = 0;
   try {
-    next.clear();
-    for (const QueueFrame& frame : m_QueueStack)
-      for (std::uint32_t at = frame.next; at < frame.end; ++at)
-        if (CReferenceNode* node = frame.nodes[at]) next.push_back(node);
-    while (!next.empty()) {
-      // The nodes of a level came in while the level before was read: the
-      // walk goes through those not queued, and those read since they
-      // were queued. A node reached again is passed over.
-      level.clear();
-      for (CReferenceNode* node : next) {
-        if (node->m_ReadAheadWalk == walk || node->m_Parked) continue;
-        if (node->m_Queued && !node->m_pCell->HasState(CellEvaluated)) continue;
-        node->m_ReadAheadWalk = walk;
-        level.push_back(node);
-      }
+    // The walk finishes what the frame on top of its stack holds before it
+    // goes back to the frame below: the frames are read ahead in that
+    // order, each level by level, until enough nodes are in.
+    for (auto frame = m_QueueStack.rbegin(); frame != m_QueueStack.rend() && read < kMostReadAhead; ++frame) {
       next.clear();
-      // Each node's readers are independent of every other node's, so
-      // their misses overlap, where the walk takes them one level below
-      // the other.
-      const std::size_t n = level.size();
-      for (std::size_t i = 0; i < std::min(n, kListsAhead); ++i) level[i]->m_Dependents.ReadAhead();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i + kListsAhead < n) level[i + kListsAhead]->m_Dependents.ReadAhead();
-        const CReferenceNode::ReaderMap& dependents = level[i]->m_Dependents;
-        const auto begin = dependents.begin();
-        const auto end = dependents.end();
-        CReferenceNode* const* nodes = dependents.NodesFrom(begin);
-        for (auto entry = begin; entry != end; ++entry, ++nodes) {
-          entry->first->ReadAheadState();
-          if (CReferenceNode* node = *nodes) {
-            read_ahead::ForWrite(&node->m_Queued);
-            next.push_back(node);
+      for (std::uint32_t at = frame->next; at < frame->end; ++at)
+        if (CReferenceNode* node = frame->nodes[at]) next.push_back(node);
+      while (!next.empty() && read < kMostReadAhead) {
+        // The nodes of a level came in while the level before was read: the
+        // walk goes through those not queued, and those read since they
+        // were queued. A node reached again is passed over.
+        level.clear();
+        for (CReferenceNode* node : next) {
+          if (node->m_ReadAheadWalk == walk || node->m_Parked) continue;
+          if (node->m_Queued && !node->m_pCell->HasState(CellEvaluated)) continue;
+          node->m_ReadAheadWalk = walk;
+          level.push_back(node);
+        }
+        next.clear();
+        // Each node's readers are independent of every other node's, so
+        // their misses overlap, where the walk takes them one level below
+        // the other.
+        const std::size_t n = std::min(level.size(), kMostReadAhead - read);
+        read += n;
+        for (std::size_t i = 0; i < std::min(n, kListsAhead); ++i) level[i]->m_Dependents.ReadAhead();
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i + kListsAhead < n) level[i + kListsAhead]->m_Dependents.ReadAhead();
+          const CReferenceNode::ReaderMap& dependents = level[i]->m_Dependents;
+          const auto begin = dependents.begin();
+          const auto end = dependents.end();
+          CReferenceNode* const* nodes = dependents.NodesFrom(begin);
+          for (auto entry = begin; entry != end; ++entry, ++nodes) {
+            entry->first->ReadAheadState();
+            if (CReferenceNode* node = *nodes) {
+              read_ahead::ForWrite(&node->m_Queued);
+              next.push_back(node);
+            }
           }
         }
       }
@@ -805,8 +817,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     Enqueue(node);
     walk(node);
   };
-  constexpr std::uint32_t kReadAheadAfter = 64;
-  std::uint32_t entered = 0;
+  constexpr std::int64_t kReadAheadAfter = 64;
+  // Counts up to the next read-ahead, from below zero after one.
+  std::int64_t entered = 0;
   // A queued cell changed again: what read it since it was queued read
   // the value it had before.
   if (start->m_Queued)
@@ -834,8 +847,13 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     if (!node->m_Queued) {
       enter(node);
       // Most walks are short; a long one (a topic moved drags its
-      // sub-tree along) is read ahead once, level by level.
-      if (++entered == kReadAheadAfter && g_ReadingAheadLongWalks) ReadAheadWalk();
+      // sub-tree along) is read ahead, a part at a time: what a whole
+      // map's walk reads would not stay in the cache until the walk gets
+      // there. A part is read again when the walk is half through it.
+      if (++entered == kReadAheadAfter && g_ReadingAheadLongWalks) {
+        ReadAheadWalk();
+        entered = kReadAheadAfter - static_cast<std::int64_t>(kMostReadAhead / 2);
+      }
     } else if (readSinceQueued) {
       walk(node);
     }
