@@ -710,9 +710,15 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
 }
 
 namespace {
-// The most nodes one read-ahead of a walk brings in: past them, what it
+// The most readers one read-ahead of a walk brings in: past them, what it
 // read first would no longer be in the cache when the walk gets there.
-constexpr std::size_t kMostReadAhead = 16384;
+constexpr std::size_t kMostReadAhead = 8192;
+// A frame with more readers left than this (a cell most of the map reads)
+// keeps the walk longer than the cache keeps what would be read for it.
+constexpr std::uint32_t kMostSeeds = 256;
+// The nodes the last read-ahead brought in, which the walk passes before
+// it reads ahead again. Walks run one at a time.
+std::size_t g_NodesReadAhead = 0;
 }  // namespace
 
 void CReferenceRegistry::ReadAheadWalk() {
@@ -723,42 +729,55 @@ void CReferenceRegistry::ReadAheadWalk() {
   std::vector<CReferenceNode*>& level = m_ReadAheadLevel;
   std::vector<CReferenceNode*>& next = m_ReadAheadNext;
   constexpr std::size_t kListsAhead = 8;
-  std::size_t read = 0;
+  std::size_t readers = 0;
+  std::size_t nodes = 0;
   try {
     // The walk finishes what the frame on top of its stack holds before it
     // goes back to the frame below: the frames are read ahead in that
-    // order, each level by level, until enough nodes are in.
-    for (auto frame = m_QueueStack.rbegin(); frame != m_QueueStack.rend() && read < kMostReadAhead; ++frame) {
+    // order, each level by level, and the read-ahead ends before a level
+    // that would take it past its bound, as the walk would not get to the
+    // rest of that frame's readers before what was read first is gone.
+    bool full = false;
+    for (auto frame = m_QueueStack.rbegin(); frame != m_QueueStack.rend() && !full; ++frame) {
+      if (frame->end - frame->next > kMostSeeds) break;
       next.clear();
       for (std::uint32_t at = frame->next; at < frame->end; ++at)
         if (CReferenceNode* node = frame->nodes[at]) next.push_back(node);
-      while (!next.empty() && read < kMostReadAhead) {
+      while (!next.empty()) {
         // The nodes of a level came in while the level before was read: the
         // walk goes through those not queued, and those read since they
         // were queued. A node reached again is passed over.
         level.clear();
+        std::size_t levelReaders = 0;
         for (CReferenceNode* node : next) {
           if (node->m_ReadAheadWalk == walk || node->m_Parked) continue;
           if (node->m_Queued && !node->m_pCell->HasState(CellEvaluated)) continue;
+          levelReaders += node->m_Dependents.size();
+          if (readers + levelReaders > kMostReadAhead) break;
           node->m_ReadAheadWalk = walk;
           level.push_back(node);
         }
+        if (readers + levelReaders > kMostReadAhead) {
+          full = true;
+          break;
+        }
+        readers += levelReaders;
+        nodes += level.size();
         next.clear();
         // Each node's readers are independent of every other node's, so
         // their misses overlap, where the walk takes them one level below
         // the other.
-        const std::size_t n = std::min(level.size(), kMostReadAhead - read);
-        read += n;
+        const std::size_t n = level.size();
         for (std::size_t i = 0; i < std::min(n, kListsAhead); ++i) level[i]->m_Dependents.ReadAhead();
         for (std::size_t i = 0; i < n; ++i) {
           if (i + kListsAhead < n) level[i + kListsAhead]->m_Dependents.ReadAhead();
           const CReferenceNode::ReaderMap& dependents = level[i]->m_Dependents;
           const auto begin = dependents.begin();
           const auto end = dependents.end();
-          CReferenceNode* const* nodes = dependents.NodesFrom(begin);
-          for (auto entry = begin; entry != end; ++entry, ++nodes) {
+          CReferenceNode* const* readerNodes = dependents.NodesFrom(begin);
+          for (auto entry = begin; entry != end; ++entry, ++readerNodes) {
             entry->first->ReadAheadState();
-            if (CReferenceNode* node = *nodes) {
+            if (CReferenceNode* node = *readerNodes) {
               read_ahead::ForWrite(&node->m_Queued);
               next.push_back(node);
             }
@@ -770,6 +789,7 @@ void CReferenceRegistry::ReadAheadWalk() {
     // Reading ahead is only a hint: the walk goes on without it.
   } catch (const CMemoryException&) {
   }
+  g_NodesReadAhead = nodes;
 }
 
 void CReferenceRegistry::QueueDependents(CCell* cell) {
@@ -817,9 +837,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     Enqueue(node);
     walk(node);
   };
-  constexpr std::int64_t kReadAheadAfter = 64;
-  // Counts up to the next read-ahead, from below zero after one.
-  std::int64_t entered = 0;
+  constexpr std::size_t kReadAheadAfter = 64;
+  constexpr std::size_t kReadAheadAgain = 1024;
+  std::size_t untilReadAhead = kReadAheadAfter;
   // A queued cell changed again: what read it since it was queued read
   // the value it had before.
   if (start->m_Queued)
@@ -847,12 +867,11 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     if (!node->m_Queued) {
       enter(node);
       // Most walks are short; a long one (a topic moved drags its
-      // sub-tree along) is read ahead, a part at a time: what a whole
-      // map's walk reads would not stay in the cache until the walk gets
-      // there. A part is read again when the walk is half through it.
-      if (++entered == kReadAheadAfter && g_ReadingAheadLongWalks) {
+      // sub-tree along) is read ahead, and again once it has passed what
+      // was read.
+      if (--untilReadAhead == 0 && g_ReadingAheadLongWalks) {
         ReadAheadWalk();
-        entered = kReadAheadAfter - static_cast<std::int64_t>(kMostReadAhead / 2);
+        untilReadAhead = std::max(kReadAheadAgain, g_NodesReadAhead);
       }
     } else if (readSinceQueued) {
       walk(node);

@@ -406,10 +406,11 @@ class CReferenceRegistry {
     std::uint32_t end;
   };
   std::vector<QueueFrame> m_QueueStack;
-  // Brings in, level by level, what the rest of a long walk of
-  // QueueDependents will read: the readers not yet passed in the frames on
-  // its stack, their nodes and reader lists, and so on down. Only reads
-  // and its own marks: the walk decides what it queues as before.
+  // Brings in, level by level, what a long walk of QueueDependents will
+  // read next: the readers not yet passed in the frames on top of its
+  // stack, their nodes and reader lists, and so on down, as many as stay
+  // in the cache until the walk gets there. Only reads and its own marks:
+  // the walk decides what it queues as before.
   void ReadAheadWalk();
   std::vector<CReferenceNode*> m_ReadAheadLevel;
   std::vector<CReferenceNode*> m_ReadAheadNext;
