@@ -67,6 +67,7 @@ void EnterNode(Nodes& nodes, NodesOf& nodesOf, Pool* pool, CCell* cell, CReferen
 bool g_CheckedAgainstWalk = false;
 CObjectChangeWatcher* g_pChangeWatcher = nullptr;
 bool g_ParkingEmptiedNodes = true;
+bool g_ReadingAheadLongWalks = true;
 long g_CheckedListings = 0;
 long g_MismatchedListings = 0;
 long g_CheckedReaderNodes = 0;
@@ -86,6 +87,7 @@ CObjectChangeWatcher* CReferenceRegistry::SetChangeWatcher(CObjectChangeWatcher*
   return previous;
 }
 void CReferenceRegistry::SetParkingEmptiedNodes(bool parking) { g_ParkingEmptiedNodes = parking; }
+void CReferenceRegistry::SetReadingAheadLongWalks(bool reading) { g_ReadingAheadLongWalks = reading; }
 long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
 long CReferenceRegistry::CheckedReaderNodeAnswers() { return g_CheckedReaderNodes; }
@@ -707,6 +709,89 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
   return 1;
 }
 
+namespace {
+// The most readers one read-ahead of a walk brings in: past them, what it
+// read first would no longer be in the cache when the walk gets there.
+constexpr std::size_t kMostReadAhead = 8192;
+// A frame with more readers left than this (a cell most of the map reads)
+// keeps the walk longer than the cache keeps what would be read for it.
+constexpr std::uint32_t kMostSeeds = 256;
+// The nodes the last read-ahead brought in, which the walk passes before
+// it reads ahead again. Walks run one at a time.
+std::size_t g_NodesReadAhead = 0;
+}  // namespace
+
+void CReferenceRegistry::ReadAheadWalk() {
+  // The count comes round after 65,535 reads ahead: a node still marked
+  // with the new count from then is only not read ahead.
+  if (++m_ReadAheadWalkCount == 0) ++m_ReadAheadWalkCount;
+  const std::uint16_t walk = m_ReadAheadWalkCount;
+  std::vector<CReferenceNode*>& level = m_ReadAheadLevel;
+  std::vector<CReferenceNode*>& next = m_ReadAheadNext;
+  constexpr std::size_t kListsAhead = 8;
+  std::size_t readers = 0;
+  std::size_t nodes = 0;
+  try {
+    // The walk finishes what the frame on top of its stack holds before it
+    // goes back to the frame below: the frames are read ahead in that
+    // order, each level by level, and the read-ahead ends before a level
+    // that would take it past its bound, as the walk would not get to the
+    // rest of that frame's readers before what was read first is gone.
+    bool full = false;
+    for (auto frame = m_QueueStack.rbegin(); frame != m_QueueStack.rend() && !full; ++frame) {
+      if (frame->end - frame->next > kMostSeeds) break;
+      next.clear();
+      for (std::uint32_t at = frame->next; at < frame->end; ++at)
+        if (CReferenceNode* node = frame->nodes[at]) next.push_back(node);
+      while (!next.empty()) {
+        // The nodes of a level came in while the level before was read: the
+        // walk goes through those not queued, and those read since they
+        // were queued. A node reached again is passed over.
+        level.clear();
+        std::size_t levelReaders = 0;
+        for (CReferenceNode* node : next) {
+          if (node->m_ReadAheadWalk == walk || node->m_Parked) continue;
+          if (node->m_Queued && !node->m_pCell->HasState(CellEvaluated)) continue;
+          levelReaders += node->m_Dependents.size();
+          if (readers + levelReaders > kMostReadAhead) break;
+          node->m_ReadAheadWalk = walk;
+          level.push_back(node);
+        }
+        if (readers + levelReaders > kMostReadAhead) {
+          full = true;
+          break;
+        }
+        readers += levelReaders;
+        nodes += level.size();
+        next.clear();
+        // Each node's readers are independent of every other node's, so
+        // their misses overlap, where the walk takes them one level below
+        // the other.
+        const std::size_t n = level.size();
+        for (std::size_t i = 0; i < std::min(n, kListsAhead); ++i) level[i]->m_Dependents.ReadAhead();
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i + kListsAhead < n) level[i + kListsAhead]->m_Dependents.ReadAhead();
+          const CReferenceNode::ReaderMap& dependents = level[i]->m_Dependents;
+          const auto begin = dependents.begin();
+          const auto end = dependents.end();
+          CReferenceNode* const* readerNodes = dependents.NodesFrom(begin);
+          for (auto entry = begin; entry != end; ++entry, ++readerNodes) {
+            entry->first->ReadAheadState();
+            if (CReferenceNode* node = *readerNodes) {
+              read_ahead::ForWrite(&node->m_Queued);
+              next.push_back(node);
+            }
+          }
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Reading ahead is only a hint: the walk goes on without it.
+  } catch (const CMemoryException&) {
+  }
+  g_NodesReadAhead = nodes;
+}
+
 void CReferenceRegistry::QueueDependents(CCell* cell) {
   CReferenceNode* start = FindNode(cell);
   if (start == nullptr) return;
@@ -752,6 +837,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     Enqueue(node);
     walk(node);
   };
+  constexpr std::size_t kReadAheadAfter = 64;
+  constexpr std::size_t kReadAheadAgain = 1024;
+  std::size_t untilReadAhead = kReadAheadAfter;
   // A queued cell changed again: what read it since it was queued read
   // the value it had before.
   if (start->m_Queued)
@@ -776,10 +864,18 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     dependent->ClearStateBits(CellEvaluated);
     // The frame goes with the next push: nothing below reads it.
     if (node == nullptr || node->m_Parked) continue;
-    if (!node->m_Queued)
+    if (!node->m_Queued) {
       enter(node);
-    else if (readSinceQueued)
+      // Most walks are short; a long one (a topic moved drags its
+      // sub-tree along) is read ahead, and again once it has passed what
+      // was read.
+      if (--untilReadAhead == 0 && g_ReadingAheadLongWalks) {
+        ReadAheadWalk();
+        untilReadAhead = std::max(kReadAheadAgain, g_NodesReadAhead);
+      }
+    } else if (readSinceQueued) {
       walk(node);
+    }
   }
 }
 

@@ -68,6 +68,9 @@ class CReferenceNode {
   // Out of the graph but kept for its cell, whose reader entries still
   // name it: a formula rewritten to read the cell again takes it back.
   bool m_Parked = false;
+  // The walk of QueueDependents that last read this node ahead, so that
+  // its read-ahead takes each node once; see ReadAheadWalk.
+  std::uint16_t m_ReadAheadWalk = 0;
 };
 // A large map holds hundreds of thousands of nodes, one pool block each.
 static_assert(sizeof(CReferenceNode) <= 48, "a node is six words");
@@ -215,6 +218,9 @@ class CReferenceRegistry {
   // next drain ends instead of deleted at once; on unless a test compares
   // the two.
   static void SetParkingEmptiedNodes(bool parking);
+  // Whether a long walk of QueueDependents reads what it will pass ahead;
+  // on unless a test compares the two.
+  static void SetReadingAheadLongWalks(bool reading);
   // Deletes every parked node, as the end of a drain does.
   void SettleParkedNodes();
   static void SetCheckedAgainstWalk(bool checked);
@@ -417,6 +423,15 @@ class CReferenceRegistry {
     std::uint32_t end;
   };
   std::vector<QueueFrame> m_QueueStack;
+  // Brings in, level by level, what a long walk of QueueDependents will
+  // read next: the readers not yet passed in the frames on top of its
+  // stack, their nodes and reader lists, and so on down, as many as stay
+  // in the cache until the walk gets there. Only reads and its own marks:
+  // the walk decides what it queues as before.
+  void ReadAheadWalk();
+  std::vector<CReferenceNode*> m_ReadAheadLevel;
+  std::vector<CReferenceNode*> m_ReadAheadNext;
+  std::uint16_t m_ReadAheadWalkCount = 0;
   // The walk of Resolve: each cell waiting for its inputs, with the range
   // of m_ResolveInputs that lists them.
   struct ResolveFrame {

@@ -1317,3 +1317,96 @@ TEST(ReferenceRegistryParking, LeavesTheRegistryAsDeletingAndMakingNodesAgainWou
   }
   CReferenceRegistry::SetParkingEmptiedNodes(true);
 }
+
+// A long walk of QueueDependents reads ahead what it will pass. Two
+// registries take the same drawn graphs and changes, one reading ahead and
+// one not, with reads between the changes (cells worked out while queued)
+// and formulas dropped and written again (parked nodes taken back): after
+// each edit they have queued the same nodes, left the same cells to work
+// out and told the watcher of the same objects in the same order.
+TEST(ReferenceRegistryReadAhead, LongWalksQueueAndMarkAsThePlainWalk) {
+  constexpr std::size_t kCells = 500;
+  struct Side : CObjectChangeWatcher {
+    std::vector<std::unique_ptr<TestBox>> objects;
+    std::array<CDoubleCell, kCells> cells;
+    CReferenceRegistry registry;
+    std::vector<std::size_t> told;
+    Side() {
+      for (int i = 0; i < 7; ++i) objects.push_back(std::make_unique<TestBox>());
+    }
+    void ObjectMayChange(CMapObject* object) override {
+      for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].get() == object) told.push_back(i);
+    }
+    CCell* cell(std::size_t i) { return &cells[i]; }
+    CMapObject* owner(std::size_t i) { return i % 8 == 7 ? nullptr : objects[i % 8].get(); }
+    std::vector<std::string> Describe() {
+      std::vector<std::string> lines;
+      for (std::size_t i = 0; i < kCells; ++i) {
+        const CReferenceNode* node = registry.FindNode(cell(i));
+        lines.push_back(std::to_string(i) + (cells[i].HasState(CellEvaluated) ? " evaluated" : "") +
+                        (node == nullptr ? "" : node->IsQueued() ? " queued" : " node"));
+      }
+      lines.push_back("queued " + std::to_string(registry.GetQueueLength()));
+      return lines;
+    }
+  };
+  const auto before = CReferenceRegistry::SetChangeWatcher(nullptr);
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    auto reading = std::make_unique<Side>();
+    auto plain = std::make_unique<Side>();
+    unsigned state = seed;
+    const auto draw = [&state](std::size_t n) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<std::size_t>((state >> 8) % n);
+    };
+    // A tree of three children a cell, so that a change near its root
+    // walks hundreds of cells, and some drawn pairs across it, back edges
+    // and rings among them.
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 1; i < kCells; ++i) pairs.emplace_back((i - 1) / 3, i);
+    for (int i = 0; i < 150; ++i) pairs.emplace_back(draw(kCells), draw(kCells));
+    for (Side* side : {reading.get(), plain.get()})
+      for (auto [source, reader] : pairs)
+        side->registry.RegisterReference(side->cell(source), side->owner(source), side->cell(reader),
+                                         side->owner(reader));
+    for (int step = 0; step < 120; ++step) {
+      // Changes fall mostly near the root, where the walks are long.
+      const std::size_t a = draw(4) == 0 ? draw(kCells) : draw(40);
+      const std::size_t b = draw(kCells);
+      const std::size_t op = draw(9);
+      for (Side* side : {reading.get(), plain.get()}) {
+        CReferenceRegistry::SetReadingAheadLongWalks(side == reading.get());
+        CReferenceRegistry::SetChangeWatcher(side);
+        CReferenceRegistry& registry = side->registry;
+        switch (op) {
+          case 0:
+          case 1:
+          case 2: registry.CellChanged(side->cell(a), side->owner(a)); break;
+          case 3:
+            // Read while queued: the cells a layout asked the value of.
+            for (std::size_t k = b; k < std::min(kCells, b + 60); k += 1 + k % 3) side->cells[k].MarkUpToDate();
+            break;
+          case 4: {
+            // A formula rewritten to read the same cells.
+            const std::vector<CReferenceNode*> sources = registry.GetSourcesOf(side->cell(b));
+            std::vector<CReferenceSource> read;
+            for (const CReferenceNode* source : sources) read.push_back({source->GetOwner(), source->GetCell()});
+            registry.UnregisterReferencesOf(side->cell(b));
+            registry.RegisterReferences(read.data(), read.size(), side->cell(b), side->owner(b), false);
+            break;
+          }
+          case 5: registry.RegisterReference(side->cell(a), side->owner(a), side->cell(b), side->owner(b)); break;
+          case 6: registry.UnregisterReferencesOf(side->cell(b)); break;
+          case 7: registry.QueueDependents(side->cell(a)); break;
+          default: registry.BeginBatch(); registry.SettleParkedNodes();
+        }
+      }
+      ASSERT_EQ(plain->told, reading->told) << "seed " << seed << " step " << step;
+      ASSERT_EQ(plain->Describe(), reading->Describe()) << "seed " << seed << " step " << step;
+    }
+    CReferenceRegistry::SetChangeWatcher(nullptr);
+  }
+  CReferenceRegistry::SetReadingAheadLongWalks(true);
+  CReferenceRegistry::SetChangeWatcher(before);
+}
