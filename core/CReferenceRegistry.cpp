@@ -716,12 +716,9 @@ constexpr std::size_t kMostReadAhead = 8192;
 // A frame with more readers left than this (a cell most of the map reads)
 // keeps the walk longer than the cache keeps what would be read for it.
 constexpr std::uint32_t kMostSeeds = 256;
-// The nodes the last read-ahead brought in, which the walk passes before
-// it reads ahead again. Walks run one at a time.
-std::size_t g_NodesReadAhead = 0;
 }  // namespace
 
-void CReferenceRegistry::ReadAheadWalk() {
+std::size_t CReferenceRegistry::ReadAheadWalk() {
   // The count comes round after 65,535 reads ahead: a node still marked
   // with the new count from then is only not read ahead.
   if (++m_ReadAheadWalkCount == 0) ++m_ReadAheadWalkCount;
@@ -789,7 +786,7 @@ void CReferenceRegistry::ReadAheadWalk() {
     // Reading ahead is only a hint: the walk goes on without it.
   } catch (const CMemoryException&) {
   }
-  g_NodesReadAhead = nodes;
+  return nodes;
 }
 
 void CReferenceRegistry::QueueDependents(CCell* cell) {
@@ -870,8 +867,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
       // sub-tree along) is read ahead, and again once it has passed what
       // was read.
       if (--untilReadAhead == 0 && g_ReadingAheadLongWalks) {
-        ReadAheadWalk();
-        untilReadAhead = std::max(kReadAheadAgain, g_NodesReadAhead);
+        untilReadAhead = std::max(kReadAheadAgain, ReadAheadWalk());
       }
     } else if (readSinceQueued) {
       walk(node);

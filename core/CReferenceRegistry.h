@@ -427,8 +427,9 @@ class CReferenceRegistry {
   // read next: the readers not yet passed in the frames on top of its
   // stack, their nodes and reader lists, and so on down, as many as stay
   // in the cache until the walk gets there. Only reads and its own marks:
-  // the walk decides what it queues as before.
-  void ReadAheadWalk();
+  // the walk decides what it queues as before. Answers how many nodes it
+  // brought in, which the walk passes before it reads ahead again.
+  std::size_t ReadAheadWalk();
   std::vector<CReferenceNode*> m_ReadAheadLevel;
   std::vector<CReferenceNode*> m_ReadAheadNext;
   std::uint16_t m_ReadAheadWalkCount = 0;
