@@ -76,15 +76,38 @@ std::string Points(const POINT* points, int count) {
 
 namespace {
 
+// A wrapper FromHandle makes lasts as long as its DC. Handles are not used
+// again once their DC has gone, so a wrapper kept past that would be kept
+// for good: every screen DC taken to measure a text, and every control's
+// paint, left one behind, and a long session's heap filled with them.
 struct DcWrappers {
   std::mutex mutex;
   std::map<HDC, CDC*> owners;
   std::map<HDC, std::unique_ptr<CDC>> lasting;
 };
 
+void ForgetLastingWrapper(HDC dc);
+
 DcWrappers& Wrappers() {
-  static DcWrappers* wrappers = new DcWrappers;
+  static DcWrappers* wrappers = [] {
+    gdi::SetDcGoneHook(ForgetLastingWrapper);
+    return new DcWrappers;
+  }();
   return *wrappers;
+}
+
+void ForgetLastingWrapper(HDC dc) {
+  std::unique_ptr<CDC> gone;
+  {
+    DcWrappers& w = Wrappers();
+    std::lock_guard lock(w.mutex);
+    auto it = w.lasting.find(dc);
+    if (it == w.lasting.end()) return;
+    gone = std::move(it->second);
+    w.lasting.erase(it);
+  }
+  // Outside the lock: the wrapper's destructor takes it again.
+  gone.reset();
 }
 
 // Setters act on both DCs when they differ, as the framework's do.
@@ -123,6 +146,12 @@ CDC* CDC::FromHandle(HDC dc) {
     slot->m_hDC = slot->m_hAttribDC = dc;
   }
   return slot.get();
+}
+
+std::size_t CDC::KeptWrapperCount() {
+  DcWrappers& w = Wrappers();
+  std::lock_guard lock(w.mutex);
+  return w.lasting.size();
 }
 
 BOOL CDC::Attach(HDC dc) {

@@ -2,6 +2,8 @@
 // modes, mapping, clipping, paths, drawing, text and block transfers.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/base/CGeometry.h"
 #include "platform/base/CObject.h"
 #include "platform/base/CString.h"
@@ -56,7 +58,11 @@ class CDC : public CObject {
 
   operator HDC() const { return m_hDC; }  // NOLINT: the framework's conversion
   HDC GetSafeHdc() const { return m_hDC; }
+  // The object that owns the handle, or a wrapper made for it that stays
+  // valid until the DC is deleted or released.
   static CDC* FromHandle(HDC dc);
+  // How many such wrappers are kept; for tests.
+  static std::size_t KeptWrapperCount();
   BOOL Attach(HDC dc);
   HDC Detach();
   BOOL DeleteDC();

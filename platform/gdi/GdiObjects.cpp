@@ -168,6 +168,7 @@ namespace gdi {
 // How many DCs have left the table so far, and the last DC each thread
 // found (plain data, so reaching it costs no initialisation check).
 std::atomic<std::uint64_t> g_dcRemovals{0};
+std::atomic<DcGoneHook> g_dcGoneHook{nullptr};
 constinit thread_local LastDcFound t_lastDc;
 
 namespace {
@@ -388,8 +389,12 @@ bool RemoveSlot(HGDIOBJ handle, Removable removable) {
   }
   // The objects go outside the lock: a DC releasing its selections may
   // reach the table again.
+  const bool wasDc = dc != nullptr;
   dc.reset();
   object.reset();
+  if (wasDc) {
+    if (DcGoneHook hook = g_dcGoneHook.load(std::memory_order_acquire)) hook(static_cast<HDC>(handle));
+  }
   return true;
 }
 
@@ -398,6 +403,8 @@ bool RemoveSlot(HGDIOBJ handle, Removable removable) {
 bool Remove(HGDIOBJ handle) { return RemoveSlot(handle, Removable::Any); }
 
 bool RemoveObject(HGDIOBJ handle) { return RemoveSlot(handle, Removable::ObjectsOnly); }
+
+void SetDcGoneHook(DcGoneHook hook) { g_dcGoneHook.store(hook, std::memory_order_release); }
 
 void SetOwner(HGDIOBJ handle, CGdiObject* owner) {
   Table& table = TheTable();

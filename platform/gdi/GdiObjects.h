@@ -153,6 +153,11 @@ std::shared_ptr<T> FindAs(HGDIOBJ handle, DWORD type) {
 }
 // Frees the slot; false when the handle was not live. Stock objects stay.
 bool Remove(HGDIOBJ handle);
+// Called with each DC's handle once the DC has gone, outside the table's
+// lock: the class layer drops what it kept for that handle. One hook, set
+// once; null for none.
+using DcGoneHook = void (*)(HDC handle);
+void SetDcGoneHook(DcGoneHook hook);
 // The same for an object other than a DC: false for a DC's handle.
 bool RemoveObject(HGDIOBJ handle);
 // OBJ_* of a live handle, 0 otherwise.

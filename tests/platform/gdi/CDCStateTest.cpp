@@ -128,3 +128,29 @@ TEST(CDCState, PenMovesReachTheAttributeDC) {
   EXPECT_EQ(dc.GetCurrentPosition(), CPoint(11, 12));
   dc.SetAttribDC(dc.m_hDC);
 }
+
+// A wrapper made for a handle lasts as long as the DC: handles are not used
+// again, so one kept past its DC would be kept for good.
+TEST(CDCState, AHandlesWrapperGoesWithItsDC) {
+  const std::size_t before = CDC::KeptWrapperCount();
+  HDC screen = ::GetDC(nullptr);
+  CDC* wrapper = CDC::FromHandle(screen);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(CDC::FromHandle(screen), wrapper);
+  EXPECT_EQ(wrapper->GetSafeHdc(), screen);
+  HDC memory = ::CreateCompatibleDC(screen);
+  ASSERT_NE(CDC::FromHandle(memory), nullptr);
+  EXPECT_EQ(CDC::KeptWrapperCount(), before + 2);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(CDC::KeptWrapperCount(), before + 1);
+  EXPECT_EQ(CDC::FromHandle(screen), nullptr);
+  ::DeleteDC(memory);
+  EXPECT_EQ(CDC::KeptWrapperCount(), before);
+
+  // A DC a CDC owns keeps its owner, and deleting it leaves no wrapper.
+  CDC owned;
+  ASSERT_TRUE(owned.CreateCompatibleDC(nullptr));
+  EXPECT_EQ(CDC::FromHandle(owned.GetSafeHdc()), &owned);
+  EXPECT_TRUE(owned.DeleteDC());
+  EXPECT_EQ(CDC::KeptWrapperCount(), before);
+}
