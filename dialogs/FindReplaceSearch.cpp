@@ -88,6 +88,11 @@ CString FindReplaceLoad(UINT id) {
 // Whether some character of the text takes two bytes: a lead byte of the
 // page with a byte other than zero after it.
 bool FindReplaceHasDoubleByteCharacter(UINT codePage, const char* bytes, int length) {
+  // Most texts have no byte from 0x80, where lead bytes lie; this first
+  // look at all of them at once settles it for those.
+  unsigned high = 0;
+  for (int i = 0; i < length; ++i) high |= static_cast<unsigned char>(bytes[i]);
+  if (high < 0x80) return false;
   for (int i = 0; i + 1 < length; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b >= 0x80 && bytes[i + 1] != '\0' && IsDBCSLeadByteEx(codePage, b)) return true;
@@ -118,7 +123,9 @@ int FindInSingleByteText(std::string_view text, const CString& pattern, int star
     }
     const char* end = p + m;
     for (int i = 0; i < m;) {
-      const int step = std::max(1, CodePageCharLength(codePage, p + i, end));
+      // No lead byte lies below 0x80.
+      const int step =
+          static_cast<unsigned char>(p[i]) < 0x80 ? 1 : std::max(1, CodePageCharLength(codePage, p + i, end));
       mapped[i] = step == 1 ? upper[static_cast<unsigned char>(p[i])] : p[i];
       if (step == 2 && i + 1 < m) mapped[i + 1] = p[i + 1];
       i += step;
