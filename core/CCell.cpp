@@ -71,30 +71,137 @@ std::size_t FormulasReadOnThisThread() { return t_formulasRead; }
 // ---- Shared formula texts ----
 
 struct CSharedFormulaText::Entry {
-  explicit Entry(std::string_view from) : text(from) {}
   CString text;
+  // 0 while the slot is free.
   std::size_t uses = 0;
-  std::uint32_t number = 0;
+  // The text's hash, so that growing the table and finding the slot of a
+  // text that goes never hash the characters again.
+  std::uint32_t hash = 0;
+  // While the slot is free: the next free slot's number, 0 for none.
+  std::uint32_t nextFree = 0;
 };
 
 namespace {
-// Every text some cell holds, by its characters. Made once and never
-// destroyed: cells of static lifetime may outlive any static table.
-using SharedFormulaTexts = std::unordered_map<std::string_view, CSharedFormulaText::Entry*>;
+// Every text some cell holds. Made once and never destroyed: cells of
+// static lifetime may outlive any static table.
+//
+// The entries sit in blocks that never move, so that a holder's text stays
+// where Get() gave it while others come and go; a number names its block and
+// place. The look-up is an open-addressed table of one word per slot, the
+// text's hash above its entry's number, so that a probe reads the entry only
+// when the hashes agree: a chained table's node per text, and its pointer
+// chase on every look-up, cost more than the rest of the work on a map of
+// many distinct texts.
+class SharedFormulaTexts {
+ public:
+  using Entry = CSharedFormulaText::Entry;
+  static constexpr unsigned kBlockBits = 10;
+  static constexpr std::uint32_t kBlockMask = (1u << kBlockBits) - 1;
+
+  Entry& At(std::uint32_t number) { return blocks_[number >> kBlockBits][number & kBlockMask]; }
+  std::size_t Distinct() const { return distinct_; }
+
+  // The number of the entry holding text, adding one for it if none does.
+  std::uint32_t Find(std::string_view text) {
+    const std::uint32_t hash = Hash(text);
+    if (!table_.empty()) {
+      for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+        const std::uint64_t slot = table_[i];
+        if (slot == 0) break;
+        if (static_cast<std::uint32_t>(slot >> 32) == hash) {
+          const auto number = static_cast<std::uint32_t>(slot);
+          if (At(number).text.View() == text) return number;
+        }
+      }
+    }
+    return Add(text, hash);
+  }
+
+  void Remove(std::uint32_t number) {
+    Entry& entry = At(number);
+    std::size_t hole = entry.hash & Mask();
+    while (static_cast<std::uint32_t>(table_[hole]) != number) hole = (hole + 1) & Mask();
+    // Later slots of the run move back into the hole when their probe
+    // started at or before it, so that no look-up stops short of them.
+    for (std::size_t next = (hole + 1) & Mask(); table_[next] != 0; next = (next + 1) & Mask()) {
+      const std::size_t home = static_cast<std::uint32_t>(table_[next] >> 32) & Mask();
+      if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
+        table_[hole] = table_[next];
+        hole = next;
+      }
+    }
+    table_[hole] = 0;
+    // The characters go now; the slot's room stays for the next text.
+    entry.text.~CString();
+    new (&entry.text) CString;
+    entry.uses = 0;
+    entry.nextFree = firstFree_;
+    firstFree_ = number;
+    --distinct_;
+  }
+
+ private:
+  static std::uint32_t Hash(std::string_view text) {
+    const std::size_t full = std::hash<std::string_view>{}(text);
+    return static_cast<std::uint32_t>(full ^ (static_cast<std::uint64_t>(full) >> 32));
+  }
+  std::size_t Mask() const { return table_.size() - 1; }
+
+  std::uint32_t Add(std::string_view text, std::uint32_t hash) {
+    // Every allocation comes before the first change, so that running out
+    // of memory leaves the tables as they were. text may lie in another
+    // entry's characters, which nothing here moves.
+    if ((distinct_ + 1) * 2 > table_.size()) Grow();
+    if (firstFree_ == 0) AddBlock();
+    CString copy{text};
+    const std::uint32_t number = firstFree_;
+    Entry& entry = At(number);
+    firstFree_ = entry.nextFree;
+    entry.text = std::move(copy);
+    entry.hash = hash;
+    entry.nextFree = 0;
+    std::size_t i = hash & Mask();
+    while (table_[i] != 0) i = (i + 1) & Mask();
+    table_[i] = (static_cast<std::uint64_t>(hash) << 32) | number;
+    ++distinct_;
+    return number;
+  }
+
+  void Grow() {
+    std::vector<std::uint64_t> grown(std::max<std::size_t>(table_.size() * 2, 64), 0);
+    const std::size_t mask = grown.size() - 1;
+    for (const std::uint64_t slot : table_) {
+      if (slot == 0) continue;
+      std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+      while (grown[i] != 0) i = (i + 1) & mask;
+      grown[i] = slot;
+    }
+    table_.swap(grown);
+  }
+
+  // A block's slots join the free list, lowest number first; slot 0 of the
+  // first block stands for no text and is never handed out.
+  void AddBlock() {
+    if (blocks_.size() >= (std::size_t{1} << (32 - kBlockBits))) throw std::bad_alloc();
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(std::make_unique<Entry[]>(kBlockMask + 1));
+    const auto base = static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits);
+    Entry* block = blocks_.back().get();
+    for (std::uint32_t i = kBlockMask + 1; i-- > (base == 0 ? 1u : 0u);) {
+      block[i].nextFree = firstFree_;
+      firstFree_ = base + i;
+    }
+  }
+
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::vector<std::uint64_t> table_;
+  std::size_t distinct_ = 0;
+  std::uint32_t firstFree_ = 0;
+};
+
 SharedFormulaTexts& FormulaTexts() {
   static auto* texts = new SharedFormulaTexts;
   return *texts;
-}
-// The same entries by number (slot 0 stands for none), and the numbers of
-// the slots texts have left. The free list always has room for every slot,
-// so that a holder going never allocates.
-struct SharedFormulaSlots {
-  std::vector<CSharedFormulaText::Entry*> entries{nullptr};
-  std::vector<std::uint32_t> free;
-};
-SharedFormulaSlots& FormulaSlots() {
-  static auto* slots = new SharedFormulaSlots;
-  return *slots;
 }
 const CString& NoFormulaText() {
   static const auto* empty = new CString;
@@ -103,7 +210,7 @@ const CString& NoFormulaText() {
 }  // namespace
 
 CSharedFormulaText::Entry* CSharedFormulaText::GetEntry() const {
-  return m_Number != 0 ? FormulaSlots().entries[m_Number] : nullptr;
+  return m_Number != 0 ? &FormulaTexts().At(m_Number) : nullptr;
 }
 
 CSharedFormulaText::CSharedFormulaText(const CSharedFormulaText& other) : m_Number(other.m_Number) {
@@ -126,40 +233,11 @@ CSharedFormulaText& CSharedFormulaText::Assign(std::string_view text) {
   }
   if (Entry* own = GetEntry(); own != nullptr && own->text.View() == text) return *this;
   SharedFormulaTexts& texts = FormulaTexts();
-  Entry* entry = nullptr;
-  if (const auto found = texts.find(text); found != texts.end()) {
-    entry = found->second;
-  } else {
-    auto made = std::make_unique<Entry>(text);
-    SharedFormulaSlots& slots = FormulaSlots();
-    // Every allocation comes before the first change, so that running out
-    // of memory leaves the tables as they were.
-    if (slots.free.empty()) {
-      if (slots.entries.size() > UINT32_MAX - 1) throw std::bad_alloc();
-      // Room grows by half again, not by the one slot needed: a map of
-      // many distinct texts (each move writes its own numbers) would copy
-      // the whole table for each new one.
-      if (slots.entries.size() == slots.entries.capacity()) {
-        const std::size_t size = slots.entries.size();
-        slots.entries.reserve(std::min<std::size_t>(size + std::max<std::size_t>(size / 2, 64), UINT32_MAX));
-      }
-      slots.free.reserve(slots.entries.capacity());
-    }
-    texts.emplace(made->text.View(), made.get());
-    if (!slots.free.empty()) {
-      made->number = slots.free.back();
-      slots.free.pop_back();
-      slots.entries[made->number] = made.get();
-    } else {
-      made->number = static_cast<std::uint32_t>(slots.entries.size());
-      slots.entries.push_back(made.get());
-    }
-    entry = made.release();
-  }
+  const std::uint32_t number = texts.Find(text);
   // text may be this holder's own: the old entry goes only now.
-  ++entry->uses;
+  ++texts.At(number).uses;
   Release();
-  m_Number = entry->number;
+  m_Number = number;
   return *this;
 }
 
@@ -170,18 +248,14 @@ const CString& CSharedFormulaText::Get() const {
 
 void CSharedFormulaText::Empty() { Release(); }
 
-int CSharedFormulaText::DistinctCount() { return static_cast<int>(FormulaTexts().size()); }
+int CSharedFormulaText::DistinctCount() { return static_cast<int>(FormulaTexts().Distinct()); }
 
 void CSharedFormulaText::Release() {
   Entry* entry = GetEntry();
+  const std::uint32_t number = m_Number;
   m_Number = 0;
   if (entry == nullptr || --entry->uses != 0) return;
-  FormulaTexts().erase(entry->text.View());
-  SharedFormulaSlots& slots = FormulaSlots();
-  slots.entries[entry->number] = nullptr;
-  // Within the capacity reserved when the slot was made.
-  slots.free.push_back(entry->number);
-  delete entry;
+  FormulaTexts().Remove(number);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // replacing through the document's undo list.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/controls/CDlgControl.h"
@@ -83,6 +85,75 @@ CString FindReplaceLoad(UINT id) {
   return text;
 }
 
+// Whether some character of the text takes two bytes: a lead byte of the
+// page with a byte other than zero after it.
+bool FindReplaceHasDoubleByteCharacter(UINT codePage, const char* bytes, int length) {
+  // Most texts have no byte from 0x80, where lead bytes lie; this first
+  // look at all of them at once settles it for those.
+  unsigned high = 0;
+  for (int i = 0; i < length; ++i) high |= static_cast<unsigned char>(bytes[i]);
+  if (high < 0x80) return false;
+  for (int i = 0; i + 1 < length; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x80 && bytes[i + 1] != '\0' && IsDBCSLeadByteEx(codePage, b)) return true;
+  }
+  return false;
+}
+
+// FindInText for a text whose every byte is a character: the same matches,
+// compared where the text lies. A search reads every topic and note of a
+// map at each press, and copying, upper-casing and marking the characters
+// of each text cost far more than the comparing.
+int FindInSingleByteText(std::string_view text, const CString& pattern, int start, bool matchCase, bool wholeWord,
+                         bool backwards, UINT codePage) {
+  const int length = static_cast<int>(text.size());
+  const int m = pattern.GetLength();
+  const char* t = text.data();
+  // The pattern is upper-cased on its own characters, as a copy of it
+  // would be.
+  const char* upper = matchCase ? nullptr : CString::UpperCaseTable(codePage);
+  char small[64];
+  std::string large;
+  const char* p = static_cast<const char*>(pattern);
+  if (upper != nullptr) {
+    char* mapped = small;
+    if (m > static_cast<int>(sizeof small)) {
+      large.assign(p, static_cast<size_t>(m));
+      mapped = large.data();
+    }
+    const char* end = p + m;
+    for (int i = 0; i < m;) {
+      // No lead byte lies below 0x80.
+      const int step =
+          static_cast<unsigned char>(p[i]) < 0x80 ? 1 : std::max(1, CodePageCharLength(codePage, p + i, end));
+      mapped[i] = step == 1 ? upper[static_cast<unsigned char>(p[i])] : p[i];
+      if (step == 2 && i + 1 < m) mapped[i + 1] = p[i + 1];
+      i += step;
+    }
+    p = mapped;
+  }
+  auto equal = [&](int at) {
+    if (upper == nullptr) return std::char_traits<char>::compare(t + at, p, static_cast<size_t>(m)) == 0;
+    for (int k = 0; k < m; ++k)
+      if (upper[static_cast<unsigned char>(t[at + k])] != p[k]) return false;
+    return true;
+  };
+  auto accepted = [&](int at) {
+    if (!equal(at)) return false;
+    if (!wholeWord) return true;
+    return (at == 0 || FindReplaceIsSeparator(static_cast<unsigned char>(t[at - 1]))) &&
+           (at + m >= length || FindReplaceIsSeparator(static_cast<unsigned char>(t[at + m])));
+  };
+  if (!backwards) {
+    for (int at = start; at + m <= length; ++at)
+      if (accepted(at)) return at;
+    return -1;
+  }
+  for (int at = std::min(start - 1, length - m); at >= 0; --at)
+    if (accepted(at)) return at;
+  return -1;
+}
+
 }  // namespace
 
 // ---- matching ----
@@ -95,6 +166,10 @@ int CMapFindReplaceDialog::FindInText(const CString& text, const CString& patter
   if (start < 0) start = backwards ? length : 0;
   if (start > length) start = length;
   if (codePage == CP_ACP) codePage = GetACP();
+  const char* bytes = static_cast<const char*>(text);
+  if (!FindReplaceHasDoubleByteCharacter(codePage, bytes, length))
+    return FindInSingleByteText(std::string_view(bytes, static_cast<size_t>(length)), pattern, start, matchCase != 0,
+                                wholeWord != 0, backwards != 0, codePage);
 
   CString t = text;
   CString p = pattern;
@@ -106,7 +181,6 @@ int CMapFindReplaceDialog::FindInText(const CString& text, const CString& patter
       p = pattern;
     }
   }
-  const char* bytes = static_cast<const char*>(text);
   const char* end = bytes + length;
   // Where characters of the text begin: a match never starts or ends inside
   // a double-byte character. charStart[i] is the start of the character

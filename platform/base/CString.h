@@ -71,6 +71,9 @@ class CString {
   void MakeLower();
   void MakeUpper(UINT codePage);
   void MakeLower(UINT codePage);
+  // The byte MakeUpper(codePage) gives each byte that is a character of its
+  // own; 256 bytes that live as long as the process.
+  static const char* UpperCaseTable(UINT codePage);
   void MakeReverse();
 
   // Trimming: whitespace, one character, or any of a set.

@@ -71,3 +71,17 @@ void MapCase(std::string& text, UINT codePage, const char (&table)[256]) {
 void CString::MakeUpper(UINT codePage) { MapCase(m_s, codePage, TablesFor(codePage).upper); }
 
 void CString::MakeLower(UINT codePage) { MapCase(m_s, codePage, TablesFor(codePage).lower); }
+
+const char* CString::UpperCaseTable(UINT codePage) {
+  if (codePage == CP_ACP) codePage = GetACP();
+  if (codePage == CP_OEMCP) codePage = GetOEMCP();
+  // A search asks once for each text it reads: the last page's tables are
+  // kept without the lock. Tables, once made, never go.
+  thread_local UINT lastPage = 0;
+  thread_local const char* lastTable = nullptr;
+  if (lastTable == nullptr || lastPage != codePage) {
+    lastTable = TablesFor(codePage).upper;
+    lastPage = codePage;
+  }
+  return lastTable;
+}

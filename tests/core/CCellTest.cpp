@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -494,6 +496,50 @@ TEST_F(CellTest, ManyDistinctTextsEachStayWithTheirCellAsTheTableGrows) {
       if (!want.IsEmpty()) ++expected;
     }
     EXPECT_EQ(before + expected, CSharedFormulaText::DistinctCount());
+  }
+  EXPECT_EQ(before, CSharedFormulaText::DistinctCount());
+}
+
+// Random sets, copies and clears over a pool of texts, checked after each
+// round against what each cell was given: the table's look-up must find
+// every text still held however texts before it in the table went, or a
+// second copy of it appears.
+TEST_F(CellTest, SharedTextsMatchWhatEachCellWasGivenAfterRandomEdits) {
+  const int before = CSharedFormulaText::DistinctCount();
+  {
+    constexpr int kCells = 400;
+    constexpr int kTexts = 700;
+    std::vector<CDoubleCell> cells(kCells);
+    std::vector<std::string> given(kCells);
+    std::mt19937 random(47);
+    for (int round = 0; round < 40; ++round) {
+      for (int step = 0; step < 200; ++step) {
+        const int cell = static_cast<int>(random() % kCells);
+        const unsigned what = random() % 8;
+        if (what == 0) {
+          cells[cell].ClearFormula();
+          given[cell].clear();
+        } else if (what == 1) {
+          const int from = static_cast<int>(random() % kCells);
+          cells[cell].CopyFormulaFrom(cells[from]);
+          given[cell] = given[from];
+        } else {
+          // A pool that shrinks and grows again, so that runs of the table
+          // empty and refill.
+          const unsigned range = round % 10 < 5 ? kTexts : kTexts / 20;
+          given[cell] = "Controls.X1+" + std::to_string(random() % range) + ".5";
+          cells[cell].SetFormula(CString(given[cell].c_str()));
+        }
+      }
+      std::map<std::string, const CString*> held;
+      for (int i = 0; i < kCells; ++i) {
+        ASSERT_EQ(given[i], cells[i].GetFormula().Str()) << round << ' ' << i;
+        if (given[i].empty()) continue;
+        const auto [place, added] = held.emplace(given[i], &cells[i].GetFormula());
+        ASSERT_EQ(place->second, &cells[i].GetFormula()) << round << ' ' << given[i];
+      }
+      ASSERT_EQ(before + static_cast<int>(held.size()), CSharedFormulaText::DistinctCount()) << round;
+    }
   }
   EXPECT_EQ(before, CSharedFormulaText::DistinctCount());
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,69 @@ TEST(FindInText, MatchesOnCharactersAndWordsAsTheOptionsSay) {
     EXPECT_EQ(CMapFindReplaceDialog::FindInText(c.text, c.pattern, c.start, c.matchCase, c.wholeWord, c.backwards,
                                                 c.codePage),
               c.expected);
+  }
+}
+
+// Texts whose characters are all one byte are matched where they lie;
+// random ones, in a single-byte page and in a double-byte page they hold no
+// lead byte of, answer as the plain reading of the rule does: upper-case
+// copies of both, every byte a character, words bounded by separators.
+TEST(FindInText, TextsOfSingleByteCharactersMatchAsTheirUpperCaseCopies) {
+  const auto separator = [](unsigned char c) {
+    return c < 0x80 && (c == ' ' || c == ',' || c == '_' || c == '\t');
+  };
+  const auto plain = [&](const std::string& text, const std::string& pattern, int start, BOOL matchCase,
+                         BOOL wholeWord, BOOL backwards, UINT codePage) {
+    CString t(text.c_str()), p(pattern.c_str());
+    if (!matchCase) {
+      t.MakeUpper(codePage);
+      p.MakeUpper(codePage);
+    }
+    const int n = t.GetLength(), m = p.GetLength();
+    if (m == 0 || m > n) return -1;
+    if (start < 0 || start > n) start = start < 0 ? (backwards ? n : 0) : n;
+    const auto at = [&](int i) {
+      if (i < 0 || i + m > n || t.Mid(i, m) != p) return false;
+      return !wholeWord || ((i == 0 || separator(static_cast<unsigned char>(text[i - 1]))) &&
+                            (i + m == n || separator(static_cast<unsigned char>(text[i + m]))));
+    };
+    if (!backwards) {
+      for (int i = start; i + m <= n; ++i)
+        if (at(i)) return i;
+    } else {
+      for (int i = start - 1; i >= 0; --i)
+        if (at(i)) return i;
+    }
+    return -1;
+  };
+  // 0xE0 and 0xC0 are one letter in two cases in 1252; 0xC0 is a
+  // character of one byte in 932, where 0xE0 would lead two. The pattern
+  // may hold a character of two bytes that the text lacks.
+  std::mt19937 random(11);
+  const auto word = [&](int most, const std::string& alphabet) {
+    std::string text(random() % (most + 1), ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const UINT codePage = random() % 2 != 0 ? 1252 : 932;
+    const std::string alphabet = codePage == 1252 ? "aAbB ,_\xe0\xc0" : "aAbB ,_\xc0";
+    std::string source = word(12, alphabet);
+    std::string pattern = word(3, alphabet);
+    if (round % 50 == 0) pattern += "\x83\x41";
+    // Patterns longer than any room kept for them on the stack.
+    if (round % 97 == 0) {
+      source = std::string(69, 'A') + "b";
+      pattern = std::string(69, 'a') + "B";
+    }
+    const int start = static_cast<int>(random() % 17) - 2;
+    const BOOL matchCase = random() % 2, wholeWord = random() % 2, backwards = random() % 2;
+    SCOPED_TRACE(testing::Message() << "'" << source << "' / '" << pattern << "' from " << start << " case "
+                                    << matchCase << " word " << wholeWord << " back " << backwards << " page "
+                                    << codePage);
+    ASSERT_EQ(CMapFindReplaceDialog::FindInText(source.c_str(), pattern.c_str(), start, matchCase, wholeWord,
+                                                backwards, codePage),
+              plain(source, pattern, start, matchCase, wholeWord, backwards, codePage));
   }
 }
 
