@@ -389,11 +389,21 @@ void CMapObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool&
     first = false;
     return;
   }
-  const CDoublePoint* corners[] = {&m_BoundsCorner1, &m_BoundsCorner2};
-  for (const CDoublePoint* corner : corners) {
-    if (corner->x < minimum.x) minimum.x = corner->x;
-    if (corner->y < minimum.y) minimum.y = corner->y;
-    if (corner->x > maximum.x) maximum.x = corner->x;
-    if (corner->y > maximum.y) maximum.y = corner->y;
-  }
+  // Corners in order on an axis add as a group's do, the first to the
+  // lower edge and the second to the upper: a box with zeros of two signs
+  // there then adds what shadow rectangles, kept edges and noted changes
+  // take from it. Corners out of order, or not numbers, add both to each.
+  const auto add = [](double low, double high, double& lower, double& upper) {
+    if (low <= high) {
+      if (low < lower) lower = low;
+      if (high > upper) upper = high;
+      return;
+    }
+    for (const double value : {low, high}) {
+      if (value < lower) lower = value;
+      if (value > upper) upper = value;
+    }
+  };
+  add(m_BoundsCorner1.x, m_BoundsCorner2.x, minimum.x, maximum.x);
+  add(m_BoundsCorner1.y, m_BoundsCorner2.y, minimum.y, maximum.y);
 }

@@ -387,66 +387,84 @@ TEST(GroupBoundsGathering, AFewMembersAreReadOnceAfterAShadowRectOrAWholeMove) {
 // next layout stores what the walk of all members gives, and the extent
 // that follows from it.
 TEST(GroupBoundsGathering, ShadowRectsAmongDrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
-  GatherPage p;
-  unsigned state = 4099;
-  const auto draw = [&state](int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  std::vector<CGroupObject*> groups{&p.root};
-  for (int i = 0; i < 6; ++i)
-    groups.push_back(p.Add(*groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))], new CGroupObject));
-  // A guide among the members of one group; another group holds boxes only
-  // once one moves there.
-  p.Add(*groups[3], new TestGuide)->SetBoundsCorners(CDoublePoint(-500, -500), CDoublePoint(500, 500));
-  std::vector<TestBox*> boxes;
-  const auto place = [&](TestBox* box) {
-    const double x = draw(200) - 100;
-    const double y = draw(200) - 100;
-    switch (draw(12)) {
-      case 0: box->SetBoundsCorners(CDoublePoint(x + 20, y), CDoublePoint(x, y + 10)); break;
-      case 1: box->SetBoundsCorners(CDoublePoint(nan, y), CDoublePoint(x, nan)); break;
-      case 2: box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + 150, y)); break;
-      default: box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + draw(40), y + draw(40)));
-    }
-  };
-  for (int i = 0; i < 14; ++i) {
-    CGroupObject* group = groups[static_cast<std::size_t>(1 + draw(static_cast<int>(groups.size()) - 1))];
-    if (group == groups[4]) group = groups[1];
-    boxes.push_back(p.Add(*group, new TestBox));
-    place(boxes.back());
-  }
-  ASSERT_EQ("", p.Layout());
-  for (int round = 0; round < 400; ++round) {
-    SCOPED_TRACE(round);
-    const int edits = draw(3);
-    for (int e = 0; e < edits; ++e) {
-      TestBox* box = boxes[static_cast<std::size_t>(draw(static_cast<int>(boxes.size())))];
-      if (draw(4) != 0) {
-        place(box);
-        continue;
+  // Zeros of two signs at an edge meet in a few hundred rounds for about
+  // one seed in twenty: these are among them.
+  for (const unsigned seed : {4099u, 1u, 10u}) {
+    SCOPED_TRACE(seed);
+    GatherPage p;
+    unsigned state = seed;
+    const auto draw = [&state](int n) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<CGroupObject*> groups{&p.root};
+    for (int i = 0; i < 6; ++i)
+      groups.push_back(
+          p.Add(*groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))], new CGroupObject));
+    // A guide among the members of one group; another group holds boxes only
+    // once one moves there.
+    p.Add(*groups[3], new TestGuide)->SetBoundsCorners(CDoublePoint(-500, -500), CDoublePoint(500, 500));
+    std::vector<TestBox*> boxes;
+    const auto place = [&](TestBox* box) {
+      const double x = draw(200) - 100;
+      const double y = draw(200) - 100;
+      switch (draw(12)) {
+        case 0: box->SetBoundsCorners(CDoublePoint(x + 20, y), CDoublePoint(x, y + 10)); break;
+        case 1: box->SetBoundsCorners(CDoublePoint(nan, y), CDoublePoint(x, nan)); break;
+        case 2: box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + 150, y)); break;
+        case 3: {
+          // Edges at zero of either sign, as boxes laid out from the origin
+          // have them; a box of no width may have both.
+          const double zeroX = draw(2) == 0 ? -0.0 : 0.0;
+          const double zeroY = draw(2) == 0 ? -0.0 : 0.0;
+          const double size = draw(3) == 0 ? 0.0 : draw(30);
+          if (draw(2) == 0)
+            box->SetBoundsCorners(CDoublePoint(zeroX, zeroY), CDoublePoint(size, y + 100));
+          else
+            box->SetBoundsCorners(CDoublePoint(-size, y - 100), CDoublePoint(zeroX, zeroY));
+          break;
+        }
+        default: box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + draw(40), y + draw(40)));
       }
-      auto* from = static_cast<CGroupObject*>(box->GetOwningGroup());
-      CGroupObject* to = groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))];
-      if (to == from) continue;
-      GatherPage::Remove(*from, box);
-      box->SetGroup(to);
-      to->InsertMember(draw(to->GetMemberCount() + 1), box);
+    };
+    for (int i = 0; i < 14; ++i) {
+      CGroupObject* group = groups[static_cast<std::size_t>(1 + draw(static_cast<int>(groups.size()) - 1))];
+      if (group == groups[4]) group = groups[1];
+      boxes.push_back(p.Add(*group, new TestBox));
+      place(boxes.back());
     }
-    // Groups in any order, nested ones before or after those above them;
-    // an edit may come after them before the layout.
-    const int rects = draw(4);
-    for (int r = 0; r < rects; ++r)
-      groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))]->ComputeShadowRect();
-    if (draw(3) == 0) place(boxes[static_cast<std::size_t>(draw(static_cast<int>(boxes.size())))]);
     ASSERT_EQ("", p.Layout());
-    // The root's extent is the page's, fitted to its bounds.
-    for (CGroupObject* group : groups) {
-      if (group == &p.root || !group->AddsToUnion()) continue;
-      const CDoubleRect extent = ExtentFromBounds(*group);
-      if (std::isnan(extent.left + extent.right + extent.top + extent.bottom)) continue;
-      EXPECT_EQ(extent, group->m_ExtentRect) << group->GetObjectId();
+    for (int round = 0; round < 400; ++round) {
+      SCOPED_TRACE(round);
+      const int edits = draw(3);
+      for (int e = 0; e < edits; ++e) {
+        TestBox* box = boxes[static_cast<std::size_t>(draw(static_cast<int>(boxes.size())))];
+        if (draw(4) != 0) {
+          place(box);
+          continue;
+        }
+        auto* from = static_cast<CGroupObject*>(box->GetOwningGroup());
+        CGroupObject* to = groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))];
+        if (to == from) continue;
+        GatherPage::Remove(*from, box);
+        box->SetGroup(to);
+        to->InsertMember(draw(to->GetMemberCount() + 1), box);
+      }
+      // Groups in any order, nested ones before or after those above them;
+      // an edit may come after them before the layout.
+      const int rects = draw(4);
+      for (int r = 0; r < rects; ++r)
+        groups[static_cast<std::size_t>(draw(static_cast<int>(groups.size())))]->ComputeShadowRect();
+      if (draw(3) == 0) place(boxes[static_cast<std::size_t>(draw(static_cast<int>(boxes.size())))]);
+      ASSERT_EQ("", p.Layout());
+      // The root's extent is the page's, fitted to its bounds.
+      for (CGroupObject* group : groups) {
+        if (group == &p.root || !group->AddsToUnion()) continue;
+        const CDoubleRect extent = ExtentFromBounds(*group);
+        if (std::isnan(extent.left + extent.right + extent.top + extent.bottom)) continue;
+        EXPECT_EQ(extent, group->m_ExtentRect) << group->GetObjectId();
+      }
     }
   }
 }

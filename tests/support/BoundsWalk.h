@@ -45,23 +45,22 @@ inline void Walk(CMapObject* object, CDoublePoint& minimum, CDoublePoint& maximu
     first = false;
     return;
   }
-  const CDoublePoint* corners[] = {&low, &high};
-  for (const CDoublePoint* corner : corners) {
-    if (group != nullptr && corner == &low) {
-      if (low.x < minimum.x) minimum.x = low.x;
-      if (low.y < minimum.y) minimum.y = low.y;
-      continue;
+  // A group adds its low corner to the lower edges and its high one to the
+  // upper; so does any other object on an axis where its corners are in
+  // order, and on any other axis it adds both corners to each edge.
+  const auto add = [group](double from, double to, double& lower, double& upper) {
+    if (group != nullptr || from <= to) {
+      if (from < lower) lower = from;
+      if (to > upper) upper = to;
+      return;
     }
-    if (group != nullptr) {
-      if (high.x > maximum.x) maximum.x = high.x;
-      if (high.y > maximum.y) maximum.y = high.y;
-      continue;
+    for (const double value : {from, to}) {
+      if (value < lower) lower = value;
+      if (value > upper) upper = value;
     }
-    if (corner->x < minimum.x) minimum.x = corner->x;
-    if (corner->y < minimum.y) minimum.y = corner->y;
-    if (corner->x > maximum.x) maximum.x = corner->x;
-    if (corner->y > maximum.y) maximum.y = corner->y;
-  }
+  };
+  add(low.x, high.x, minimum.x, maximum.x);
+  add(low.y, high.y, minimum.y, maximum.y);
 }
 
 // Empty when every group below root stores what the walk gives.
