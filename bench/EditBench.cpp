@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CGdiOutputDevice.h"
+#include "objects/group/CGroupObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/shell/Resources.h"
@@ -18,12 +19,27 @@ namespace {
 
 using namespace mapobject_kinds;
 
+TestBox* AddBox(TestGroup& root, int id) { return root.Add<TestBox>(id); }
+
+// As a page's groups take a member: the group's list keeps guides apart.
+TestBox* AddBox(CGroupObject& root, int id) {
+  auto* box = new TestBox;
+  box->SetObjectId(id);
+  box->SetGroup(&root);
+  box->SetPageContext(root.GetPageContext());
+  const CPointTransform frame = root.GetLocalFrame();
+  box->SetWorldTransform(&frame);
+  root.AddChild(box);
+  return box;
+}
+
 // count boxes of 40 × 20 in rows of 32 across a page, with a control row
 // each, all of them selected.
-std::vector<CMapObject*> BuildSelection(KindsPage& page, int count) {
+template <class Root>
+std::vector<CMapObject*> BuildSelection(KindsPageOf<Root>& page, int count) {
   std::vector<CMapObject*> selection;
   for (int i = 0; i < count; ++i) {
-    auto* box = page.root.Add<TestBox>(i + 1);
+    TestBox* box = AddBox(page.root, i + 1);
     box->m_Cells.Width.SetDouble(40);
     box->m_Cells.Height.SetDouble(20);
     box->m_Cells.LocPinX.SetDouble(20);
@@ -88,9 +104,11 @@ BENCHMARK(BM_DrawSelectionHandlesRaster)->Arg(1000);
 
 // Every object of a batch that changed the Width of many boxes runs its
 // pending updates: the area before and after, handle points, the child
-// offset and frame, geometry, shadow bounds, guides and connectors.
+// offset and frame, geometry, shadow bounds, guides and connectors. The
+// boxes stand in a group of the map's kind, whose guide list the glue to
+// guides asks.
 void BM_ApplyPendingUpdatesAfterWidthChange(benchmark::State& state) {
-  KindsPage page;
+  KindsPageOf<CGroupObject> page;
   const std::vector<CMapObject*> objects = BuildSelection(page, static_cast<int>(state.range(0)));
   for (CMapObject* object : objects) {
     auto* point = new CConnectionPointRow;
