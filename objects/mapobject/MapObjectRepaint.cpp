@@ -79,43 +79,53 @@ void ReadAheadForRepaint(const CMapObject& object) {
   read_ahead::ForRead(&object.m_StateFlags);
 }
 
-void CMapObject::UpdateHandleState() {
-  // Every repaint of an object comes here, many times over in a batch that
-  // moves a map: the points are walked in place, and only when a mark is
-  // there to clear, so that a frame kept as its size stays so.
-  const int count = m_ShapePoints.HasGuideMarks() ? m_ShapePoints.GetSize() : 0;
-  CShapePoint* points = count > 0 ? &m_ShapePoints.ElementAt(0) : nullptr;
+namespace {
+
+// Clears the guide marks of points whose glue went: all of them when the
+// pin is free on both axes; of five marks (glued to a vertical and a
+// horizontal guide, three handles on each and one corner shared), those
+// on the side whose glue went, the other side keeping its three.
+void ClearGuideMarksOfFreeSides(const CMapObject& object, CShapePoint* points, int count) {
   const auto clearMarks = [&](std::initializer_list<int> indexes) {
     for (int index : indexes)
       if (index < count) points[index].GuideMark = 0;
   };
   const auto marked = [&](int index) { return index < count && points[index].GuideMark != 0; };
-  const bool freeX = m_Cells.OriginX.HasNoCompiledFormula();
-  const bool freeY = m_Cells.OriginY.HasNoCompiledFormula();
+  const bool freeX = object.m_Cells.OriginX.HasNoCompiledFormula();
+  const bool freeY = object.m_Cells.OriginY.HasNoCompiledFormula();
   if (freeX && freeY) {
     for (int i = 0; i < count; ++i) points[i].GuideMark = 0;
-  } else {
-    int set = 0;
-    for (int i = 0; i < count; ++i)
-      if (points[i].GuideMark != 0) ++set;
-    // Five marks: glued to a vertical and a horizontal guide, three
-    // handles on each and one corner shared. The side whose glue went
-    // loses its marks; the other side keeps its three.
-    if (set == 5 && freeX) {
-      clearMarks({1, 5});
-      if (marked(7))
-        clearMarks({2, 4});
-      else
-        clearMarks({0, 6});
-    }
-    if (set == 5 && freeY) {
-      clearMarks({3, 7});
-      if (marked(1))
-        clearMarks({4, 6});
-      else
-        clearMarks({0, 2});
-    }
+    return;
   }
+  int set = 0;
+  for (int i = 0; i < count; ++i)
+    if (points[i].GuideMark != 0) ++set;
+  if (set != 5) return;
+  if (freeX) {
+    clearMarks({1, 5});
+    if (marked(7))
+      clearMarks({2, 4});
+    else
+      clearMarks({0, 6});
+  }
+  if (freeY) {
+    clearMarks({3, 7});
+    if (marked(1))
+      clearMarks({4, 6});
+    else
+      clearMarks({0, 2});
+  }
+}
+
+}  // namespace
+
+void CMapObject::UpdateHandleState() {
+  // Every repaint of an object comes here, many times over in a batch that
+  // moves a map: the points are walked in place, and only when a mark is
+  // there to clear, so that a frame kept as its size stays so. Without a
+  // mark the glue of the pin, on lines of its own, is not asked for.
+  const int count = m_ShapePoints.HasGuideMarks() ? m_ShapePoints.GetSize() : 0;
+  if (count > 0) ClearGuideMarksOfFreeSides(*this, &m_ShapePoints.ElementAt(0), count);
 
   // A page's root covers its bounds exactly, as its layout leaves it: a
   // repaint of the root must not widen what the page saves.
