@@ -1,16 +1,19 @@
-// The snap candidate index: one rectangle per root member holding every
-// point the member can offer a snap, and where a point must lie for its
-// frame outline to offer one.
+// The snap candidate index: for each root member, rectangles holding every
+// point it can offer a snap, and where a point must lie for its frame
+// outline to offer one.
 #include "view/snapping/SnapCandidateIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/CDoubleRect.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/SnapBoundsArea.h"
 #include "objects/shape/CShapeObject.h"
 
@@ -22,8 +25,8 @@ CSnapCandidateIndex* g_pIndex = nullptr;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The points are worked out here exactly as the objects work out the ones
-// they answer (the same calls on the same values), so that every answer
-// lies in a rectangle, to the last bit.
+// they answer (the same arithmetic on the same values), so that every
+// answer lies in a rectangle, to the last bit.
 struct Rectangle {
   double left = kInfinity;
   double right = -kInfinity;
@@ -31,18 +34,18 @@ struct Rectangle {
   double bottom = -kInfinity;
 
   bool IsEmpty() const { return left > right; }
-  double LongestSide() const { return std::fmax(right - left, bottom - top); }
+  double LongestSide() const { return std::max(right - left, bottom - top); }
   void Add(const Rectangle& other) {
-    left = std::fmin(left, other.left);
-    right = std::fmax(right, other.right);
-    top = std::fmin(top, other.top);
-    bottom = std::fmax(bottom, other.bottom);
+    left = std::min(left, other.left);
+    right = std::max(right, other.right);
+    top = std::min(top, other.top);
+    bottom = std::max(bottom, other.bottom);
   }
   // Apart by no more than the longer side of either, on both axes.
   bool IsNear(const Rectangle& other) const {
-    const double reach = std::fmax(LongestSide(), other.LongestSide());
-    const double gapX = std::fmax(other.left - right, left - other.right);
-    const double gapY = std::fmax(other.top - bottom, top - other.bottom);
+    const double reach = std::max(LongestSide(), other.LongestSide());
+    const double gapX = std::max(other.left - right, left - other.right);
+    const double gapY = std::max(other.top - bottom, top - other.bottom);
     return gapX <= reach && gapY <= reach;
   }
 };
@@ -60,7 +63,10 @@ class PointBounds {
   // no finite tolerance.
   void Add(const CDoublePoint& point) {
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;
-    m_Piece.Add(Rectangle{point.x, point.x, point.y, point.y});
+    if (point.x < m_Piece.left) m_Piece.left = point.x;
+    if (point.x > m_Piece.right) m_Piece.right = point.x;
+    if (point.y < m_Piece.top) m_Piece.top = point.y;
+    if (point.y > m_Piece.bottom) m_Piece.bottom = point.y;
   }
   // Ends a piece.
   void Flush() {
@@ -80,76 +86,111 @@ class PointBounds {
   Rectangle m_Piece;
 };
 
-CDoublePoint PageOf(const CMapObject* object, double x, double y) {
-  CDoublePoint page;
-  object->LocalToWorld(&page, CDoublePoint(x, y));
-  return page;
+// An object's points on the page. LocalToWorld works out the object's
+// placement again for every point; here it is worked out once, with the
+// same arithmetic, and each frame point is taken once.
+class ObjectPoints {
+ public:
+  explicit ObjectPoints(const CMapObject& object)
+      : m_Object(object), m_ToPage(object, &object.m_WorldTransform), m_Count(object.m_ShapePoints.GetSize()) {}
+
+  int FrameCount() const { return m_Count; }
+  CDoublePoint Page(double x, double y) const { return m_ToPage(CDoublePoint(x, y)); }
+  CDoublePoint Frame(int index) {
+    if (index >= kKept) return Page(m_Object.m_ShapePoints.GetAt(index).X, m_Object.m_ShapePoints.GetAt(index).Y);
+    Take(index);
+    return m_Page[index];
+  }
+  // The centre as the snap points give it: x of point 3, y of point 1.
+  CDoublePoint Centre() {
+    Take(1);
+    Take(3);
+    return Page(m_Local[3].X, m_Local[1].Y);
+  }
+
+ private:
+  static constexpr int kKept = 8;
+  void Take(int index) {
+    if ((m_Taken & (1U << index)) != 0) return;
+    m_Local[index] = m_Object.m_ShapePoints.GetAt(index);
+    m_Page[index] = Page(m_Local[index].X, m_Local[index].Y);
+    m_Taken |= 1U << index;
+  }
+
+  const CMapObject& m_Object;
+  const CLocalToOuterPoints m_ToPage;
+  const int m_Count;
+  unsigned m_Taken = 0;
+  CShapePoint m_Local[kKept];
+  CDoublePoint m_Page[kKept];
+};
+
+const CShapeObject* AsShape(const CMapObject* object) {
+  // Most are plain shapes, told apart by their type record alone.
+  if (typeid(*object) == typeid(CShapeObject)) return static_cast<const CShapeObject*>(object);
+  return dynamic_cast<const CShapeObject*>(object);
 }
 
-CDoublePoint ShapePointOf(const CMapObject* object, int index) {
-  const CShapePoint point = object->m_ShapePoints.GetAt(index);
-  return PageOf(object, point.X, point.Y);
-}
-
-// What NearestGeometryPoint can answer below object: a shape's vertices
-// (or, with none, the page origin its search starts from), a group's
-// members'.
-void AddVertices(const CMapObject* object, PointBounds& bounds) {
-  if (const auto* shape = dynamic_cast<const CShapeObject*>(object)) {
-    bool found = false;
-    for (int s = 0; s < shape->m_Sections.GetSize(); ++s) {
-      const CGeometrySection* section = shape->m_Sections[s];
-      for (int r = 0; r < section->GetRowCount(); ++r) {
-        const CGeometryRow* row = section->GetRow(r);
-        if (row->GetRowType() == RowSplineStart) continue;
-        bounds.Add(PageOf(shape, row->X.GetValue(), row->Y.GetValue()));
-        found = true;
+// Every point an object and everything below it offer, member being the
+// root member itself.
+void AddObject(const CMapObject* object, bool member, const CSnapCandidateIndex::Offers& offers,
+               PointBounds& bounds) {
+  const CShapeObject* shape = offers.vertices ? AsShape(object) : nullptr;
+  const bool ownPoints = member && (offers.frame || offers.middlesAndCentre || offers.connectionPoints);
+  if (shape != nullptr || ownPoints || offers.snapPoints) {
+    ObjectPoints points(*object);
+    const int count = points.FrameCount();
+    // What NearestGeometryPoint answers: a shape's vertices, or with none
+    // the page origin its search starts from.
+    if (shape != nullptr) {
+      bool found = false;
+      for (int s = 0; s < shape->m_Sections.GetSize(); ++s) {
+        const CGeometrySection* section = shape->m_Sections[s];
+        for (int r = 0; r < section->GetRowCount(); ++r) {
+          const CGeometryRow* row = section->GetRow(r);
+          if (row->GetRowType() == RowSplineStart) continue;
+          bounds.Add(points.Page(row->X.GetValue(), row->Y.GetValue()));
+          found = true;
+        }
+      }
+      if (!found) bounds.Add(CDoublePoint());
+      bounds.Flush();
+    }
+    if (member) {
+      // The frame points and their centre, as the snap averages it.
+      if (offers.frame) {
+        for (int i = 0; i < 8 && i < count; ++i) bounds.Add(points.Frame(i));
+        if (count > 6) {
+          const CDoublePoint first = points.Frame(0);
+          bounds.Add(
+              CDoublePoint((first.x + points.Frame(6).x) / 2.0, (first.y + points.Frame(2).y) / 2.0));
+        }
+      }
+      if (offers.middlesAndCentre) {
+        for (int i = 1; i < 8 && i < count; i += 2) bounds.Add(points.Frame(i));
+        if (count > 3) bounds.Add(points.Centre());
+      }
+      bounds.Flush();
+      if (offers.connectionPoints) {
+        for (int i = 0; i < object->GetConnectionPointCount(); ++i)
+          if (const CConnectionPointRow* row = object->GetConnectionPoint(i))
+            bounds.Add(points.Page(row->X.GetValue(), row->Y.GetValue()));
+        bounds.Flush();
       }
     }
-    if (!found) bounds.Add(CDoublePoint());
-    bounds.Flush();
+    // What FindNearestSnapPoint answers: the connection points, edge
+    // middles and centre of everything below the member.
+    if (offers.snapPoints) {
+      for (int i = 0; i < object->GetConnectionPointCount(); ++i)
+        if (const CConnectionPointRow* row = object->GetConnectionPoint(i))
+          bounds.Add(points.Page(row->X.GetValue(), row->Y.GetValue()));
+      for (int i = 1; i < count; i += 2) bounds.Add(points.Frame(i));
+      if (count > 3) bounds.Add(points.Centre());
+      bounds.Flush();
+    }
   }
   for (int i = 0; i < object->GetMemberCount(); ++i)
-    if (const CMapObject* member = object->GetMember(i)) AddVertices(member, bounds);
-}
-
-// The frame points SnapPoint offers, and their centre.
-void AddFrame(const CMapObject* object, PointBounds& bounds) {
-  CDoublePoint frame[8];
-  int count = 0;
-  for (; count < 8 && count < object->m_ShapePoints.GetSize(); ++count) {
-    frame[count] = ShapePointOf(object, count);
-    bounds.Add(frame[count]);
-  }
-  if (count > 6) bounds.Add(CDoublePoint((frame[0].x + frame[6].x) / 2.0, (frame[0].y + frame[2].y) / 2.0));
-}
-
-void AddOwnConnectionPoints(const CMapObject* object, PointBounds& bounds) {
-  for (int i = 0; i < object->GetConnectionPointCount(); ++i)
-    if (const CConnectionPointRow* row = object->GetConnectionPoint(i))
-      bounds.Add(PageOf(object, row->X.GetValue(), row->Y.GetValue()));
-}
-
-// The edge middles (frame points 1, 3, 5 and 7) and the centre: x of
-// point 3, y of point 1.
-void AddMiddlesAndCentre(const CMapObject* object, PointBounds& bounds) {
-  const int count = object->m_ShapePoints.GetSize();
-  for (int i = 1; i < 8 && i < count; i += 2) bounds.Add(ShapePointOf(object, i));
-  if (count > 3)
-    bounds.Add(PageOf(object, object->m_ShapePoints.GetAt(3).X, object->m_ShapePoints.GetAt(1).Y));
-}
-
-// What FindNearestSnapPoint can answer below object: the connection
-// points, edge middles and centre of everything there.
-void AddSnapPoints(const CMapObject* object, PointBounds& bounds) {
-  AddOwnConnectionPoints(object, bounds);
-  const int count = object->m_ShapePoints.GetSize();
-  for (int i = 1; i < count; i += 2) bounds.Add(ShapePointOf(object, i));
-  if (count > 3)
-    bounds.Add(PageOf(object, object->m_ShapePoints.GetAt(3).X, object->m_ShapePoints.GetAt(1).Y));
-  bounds.Flush();
-  for (int i = 0; i < object->GetMemberCount(); ++i)
-    if (const CMapObject* member = object->GetMember(i)) AddSnapPoints(member, bounds);
+    if (const CMapObject* below = object->GetMember(i)) AddObject(below, false, offers, bounds);
 }
 
 // The distance is worked out as the snap works out a candidate's. Rounding
@@ -188,15 +229,7 @@ void CSnapCandidateIndex::Build(CMapObject* root, const Offers& offers) {
     const CMapObject* member = root->GetMember(i);
     if (member == nullptr) continue;
     PointBounds bounds(rectangles);
-    if (offers.vertices) AddVertices(member, bounds);
-    if (offers.frame) AddFrame(member, bounds);
-    bounds.Flush();
-    if (offers.connectionPoints) AddOwnConnectionPoints(member, bounds);
-    bounds.Flush();
-    if (offers.middlesAndCentre) AddMiddlesAndCentre(member, bounds);
-    bounds.Flush();
-    if (offers.snapPoints) AddSnapPoints(member, bounds);
-    bounds.Flush();
+    AddObject(member, true, offers, bounds);
     for (const Rectangle& r : rectangles) m_Entries.push_back(Entry{Area{r.left, r.right, r.top, r.bottom}, i, false});
     if (offers.outline) {
       // A shape's outline is every kind of curve: no bound is kept, and any
