@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/CDoubleRect.h"
+#include "core/ReadAhead.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
-#include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/HandleStateScope.h"
