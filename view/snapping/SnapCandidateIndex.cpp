@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "core/CDoubleRect.h"
-#include "core/ReadAhead.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
-#include "objects/mapobject/HandleStateScope.h"
 #include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/SnapBoundsArea.h"
 #include "objects/shape/CShapeObject.h"
+#include "view/mapview/ObjectReadAhead.h"
 
 namespace {
 
@@ -196,54 +195,6 @@ void AddObject(const CMapObject* object, bool member, const CSnapCandidateIndex:
     if (const CMapObject* below = object->GetMember(i)) AddObject(below, false, offers, bounds);
 }
 
-// The build reads every object of the page once, and of a page larger than
-// the cache almost every read misses: a member, its list of parts, each
-// part, a part's own parts and their rows, each found through the one
-// before. Each stage asks the memory for what the next one reads, for a
-// member kReadAhead places further on per stage, so that the misses of
-// several members wait together instead of one after another. Only plain
-// groups and shapes, told apart by their type records alone, are looked
-// into.
-constexpr int kReadAhead = 4;
-constexpr int kReadAheadStages = 3;
-
-void ReadAheadParts(const CMapObject* object, int stage) {
-  if (typeid(*object) == typeid(CGroupObject)) {
-    const auto* group = static_cast<const CGroupObject*>(object);
-    if (stage == 0) {
-      read_ahead::ForRead(&group->m_Members);
-      return;
-    }
-    CMapObject* const* parts = group->m_Members.GetData();
-    const int count = group->m_Members.GetSize();
-    // A group of many members is no topic; its parts are not asked for.
-    if (count > 8) return;
-    for (int i = 0; i < count; ++i) {
-      if (stage == 1) {
-        ReadAheadForRepaint(*parts[i]);
-        read_ahead::ForRead(parts[i]);
-      } else {
-        ReadAheadParts(parts[i], 0);
-      }
-    }
-    return;
-  }
-  if (stage == 0 && typeid(*object) == typeid(CShapeObject)) {
-    const auto* shape = static_cast<const CShapeObject*>(object);
-    if (shape->m_Sections.GetSize() > 0) read_ahead::ForRead(shape->m_Sections.GetData());
-  }
-}
-
-void ReadAheadMember(const CMapObject* member, int stage) {
-  if (member == nullptr) return;
-  if (stage == 0) {
-    ReadAheadForRepaint(*member);
-    ReadAheadParts(member, 0);
-    return;
-  }
-  ReadAheadParts(member, stage);
-}
-
 // The distance is worked out as the snap works out a candidate's. Rounding
 // keeps order, so a candidate in the rectangle, at least as far on each
 // axis, never comes out nearer.
@@ -277,10 +228,8 @@ void CSnapCandidateIndex::Build(CMapObject* root, const Offers& offers) {
   m_Entries.reserve(static_cast<size_t>(m_MemberCount) * 2);
   std::vector<Rectangle> rectangles;
   for (int i = 0; i < m_MemberCount; ++i) {
-    for (int stage = 0; stage < kReadAheadStages; ++stage) {
-      const int ahead = i + (kReadAheadStages - stage) * kReadAhead;
-      if (ahead < m_MemberCount) ReadAheadMember(root->GetMember(ahead), stage);
-    }
+    // Of a page larger than the cache almost every object read here misses.
+    object_read_ahead::Before(i, m_MemberCount, [root](int at) { return root->GetMember(at); });
     const CMapObject* member = root->GetMember(i);
     if (member == nullptr) continue;
     PointBounds bounds(rectangles);
