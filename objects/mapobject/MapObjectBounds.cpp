@@ -4,6 +4,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/SnapBoundsArea.h"
 
 namespace {
 double SquaredDistance(CDoublePoint a, CDoublePoint b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
@@ -43,12 +44,15 @@ BOOL CMapObject::IntersectsRect(const CDoubleRect& rect) {
              : FALSE;
 }
 
+CDoubleRect SnapBoundsArea(const CMapObject& object) {
+  const double s = SnapDistance(object.m_pPageContext);
+  return CDoubleRect(object.m_BoundsCorner1.x - s, object.m_BoundsCorner2.x + s, object.m_BoundsCorner1.y - s,
+                     object.m_BoundsCorner2.y + s);
+}
+
 int CMapObject::IsInSnapBounds(const CDoublePoint& page) {
-  const double s = SnapDistance(m_pPageContext);
-  return m_BoundsCorner1.x - s <= page.x && page.x <= m_BoundsCorner2.x + s && m_BoundsCorner1.y - s <= page.y &&
-                 page.y <= m_BoundsCorner2.y + s
-             ? 1
-             : 0;
+  const CDoubleRect area = SnapBoundsArea(*this);
+  return area.left <= page.x && page.x <= area.right && area.top <= page.y && page.y <= area.bottom ? 1 : 0;
 }
 
 int CMapObject::FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "tests/view/PointSnappingSupport.h"
+#include "view/snapping/SnapCandidateIndex.h"
 
 namespace {
 
@@ -138,6 +141,149 @@ TEST_F(PointSnapping, AltInvertsTheSnapSwitchForTheCurrentDragPoint) {
     m_view->SnapCurrentDragPoint();
     if (c.alt) ReleaseAlt();
     EXPECT_EQ(m_view->m_ptDragCur, c.expected);
+  }
+}
+
+bool SameBits(const CDoublePoint& a, const CDoublePoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A drag step's snaps ask the candidate index for the members near each
+// point; they must land where the walk of every member lands, bit for bit,
+// whatever edits and undos came before the step.
+TEST_F(SnapFixture, IndexedSnapsLandWhereTheWalkOfEveryMemberLands) {
+  std::mt19937 random(4711);
+  auto uniform = [&random](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+
+  std::vector<CMapObject*> objects;
+  for (int i = 0; i < 40; ++i) {
+    const double w = i % 7 == 0 ? 0.0 : uniform(5, 300);
+    objects.push_back(AddBox(m_root, uniform(-500, 3000), uniform(-500, 3000), w, uniform(0, 200)));
+  }
+  for (int i = 0; i < 8; ++i) {
+    CGroupObject* group = AddGroup(uniform(0, 2500), uniform(0, 2500), uniform(50, 600), uniform(50, 600));
+    for (int m = 0; m < 1 + i % 3; ++m) AddBox(group, uniform(-100, 400), uniform(-100, 400), uniform(1, 200), uniform(1, 200));
+    objects.push_back(group);
+  }
+  for (int i = 0; i < 6; ++i)
+    objects.push_back(AddLine(CDoublePoint(uniform(0, 3000), uniform(0, 3000)), CDoublePoint(uniform(0, 3000), uniform(0, 3000)),
+                              CDoublePoint(uniform(0, 3000), uniform(0, 3000))));
+  // Shapes with no vertices offer the page origin.
+  for (int i = 0; i < 3; ++i) {
+    CShapeObject* bare = AddBox(m_root, uniform(1000, 3000), uniform(1000, 3000), 40, 40);
+    bare->DeleteSection(0);
+    objects.push_back(bare);
+  }
+  AddGuide(true, 1210);
+
+  struct Setting {
+    const char* name;
+    std::vector<std::pair<int, int>> switches;
+    int dragMode;
+    int allPoints;
+  };
+  const Setting settings[] = {
+      {"every object snap, a connector drawn", {{kSnapGrid, 0}, {kSnapGeometry, 1}, {kSnapHandles, 1}, {kSnapVertices, 1}}, 15, 1},
+      {"vertices and handles over the grid", {{kSnapHandles, 1}, {kSnapVertices, 1}}, 0, 0},
+      {"connection points only", {{kSnapGrid, 0}, {kSnapGuides, 0}}, 0, 1},
+      {"outlines only", {{kSnapGrid, 0}, {kSnapConnections, 0}, {kSnapGeometry, 1}}, 0, 0},
+  };
+  CUndoList* undo = m_document->m_Drawing.GetUndoList();
+  int objectSnaps = 0;
+  for (int round = 0; round < 12; ++round) {
+    for (int edit = 0; edit < 6; ++edit) {
+      CMapObject* object = objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))];
+      undo->BeginStep();
+      switch (pick(3)) {
+        case 0:
+          object->MoveByUndoable(uniform(-400, 400), uniform(-400, 400));
+          break;
+        case 1:
+          object->TurnBy(uniform(-3.2, 3.2));
+          break;
+        default:
+          // Connection points may lie well outside the shape.
+          object->AddConnectionPointAt(CDoublePoint(uniform(-500, 3500), uniform(-500, 3500)));
+          break;
+      }
+      undo->CommitStep();
+    }
+    if (round % 3 == 2) m_view->OnEditUndo();
+
+    for (const Setting& setting : settings) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ": " << setting.name);
+      ResetView();
+      for (const auto& [index, value] : setting.switches) m_view->m_snapOptions[index] = value;
+      m_context->SetDragMode(setting.dragMode);
+      m_document->m_Drawing.m_Command33231 = setting.allPoints;
+
+      // Points anywhere, and points a little off the objects' frame points
+      // and connection points.
+      std::vector<CDoublePoint> points;
+      for (int i = 0; i < 30; ++i) points.emplace_back(uniform(-600, 3600), uniform(-600, 3600));
+      auto near = [&](const CMapObject* object, double x, double y) {
+        CDoublePoint page;
+        object->LocalToWorld(&page, CDoublePoint(x, y));
+        points.emplace_back(page.x + uniform(-12, 12), page.y + uniform(-12, 12));
+      };
+      for (int i = 0; i < 60; ++i) {
+        CMapObject* object = objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))];
+        if (object->m_ShapePoints.GetSize() > 0) {
+          const CShapePoint frame = object->m_ShapePoints.GetAt(pick(object->m_ShapePoints.GetSize()));
+          near(object, frame.X, frame.Y);
+        }
+        if (object->GetConnectionPointCount() > 0) {
+          const CConnectionPointRow* row = object->GetConnectionPoint(pick(object->GetConnectionPointCount()));
+          near(object, row->X.GetValue(), row->Y.GetValue());
+        }
+      }
+      std::vector<CDoublePoint> walked = points;
+      std::vector<int> walkedKinds;
+      for (CDoublePoint& point : walked) walkedKinds.push_back(m_view->SnapPoint(point));
+      CSnapCandidateScope scope(*m_view);
+      for (size_t i = 0; i < points.size(); ++i) {
+        CDoublePoint indexed = points[i];
+        EXPECT_EQ(m_view->SnapPoint(indexed), walkedKinds[i]) << points[i].x << ", " << points[i].y;
+        EXPECT_TRUE(SameBits(indexed, walked[i])) << points[i].x << ", " << points[i].y;
+        if (walkedKinds[i] == 3 && setting.switches[0].first == kSnapGrid) ++objectSnaps;
+      }
+    }
+  }
+  // The comparison means something only where objects were snapped to.
+  EXPECT_GT(objectSnaps, 200);
+}
+
+// The index asks only the members whose points can lie within reach.
+TEST_F(SnapFixture, CandidateIndexLeavesOutMembersOutOfReach) {
+  CShapeObject* near = AddBox(m_root, 100, 100, 50, 50);
+  AddBox(m_root, 2000, 2000, 50, 50);
+  CGroupObject* group = AddGroup(900, 900, 100, 100);
+  AddBox(group, 10, 10, 20, 20);
+  CShapeObject* bare = AddBox(m_root, 3000, 3000, 40, 40);
+  bare->DeleteSection(0);
+  ASSERT_NE(near, nullptr);
+
+  CSnapCandidateIndex index;
+  CSnapCandidateIndex::Offers offers;
+  offers.vertices = true;
+  offers.frame = true;
+  index.Build(m_root, offers);
+  struct Case {
+    CDoublePoint point;
+    std::vector<int> members;
+  };
+  const Case cases[] = {
+      {{95, 95}, {0}},
+      {{125, 160}, {0}},
+      {{500, 500}, {}},
+      {{1000, 1000}, {2}},
+      {{2045, 2060}, {1}},
+      // The bare shape's only vertex is the page origin.
+      {{3, -4}, {3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> found;
+    index.MembersNear(c.point, 100.0, found);
+    EXPECT_EQ(found, c.members) << c.point.x << ", " << c.point.y;
   }
 }
 

@@ -152,6 +152,29 @@ TEST_F(TopicDrops, AParentRingFromADamagedFileEndsTheWalk) {
   b->m_pParent = nullptr;
 }
 
+// A chain of parents longer than any map's depth still carries its bottom
+// with its top, and an unlisted middle carries nothing.
+TEST_F(TopicDrops, ADeepChainOfParentsCarriesItsBottomWithItsTop) {
+  std::vector<CShapeObject*> chain;
+  for (int i = 0; i < 70; ++i) {
+    chain.push_back(AddBox(100 + i, 100));
+    if (i > 0) chain[static_cast<size_t>(i)]->m_pParent = chain[static_cast<size_t>(i - 1)];
+  }
+  CShapeObject* loose = AddBox(300, 300);
+  CMapObjectArray list;
+  list.Add(chain.back());
+  list.Add(loose);
+  list.Add(chain.front());
+  RemoveNestedObjects(list);
+  EXPECT_EQ(Items(list), (std::vector<CMapObject*>{loose, chain.front()}));
+  list.RemoveAll();
+  list.Add(chain.back());
+  list.Add(chain[60]);
+  RemoveNestedObjects(list);
+  EXPECT_EQ(Items(list), (std::vector<CMapObject*>{chain[60]}));
+  for (CShapeObject* box : chain) box->m_pParent = nullptr;
+}
+
 TEST_F(TopicDrops, ATopicAndARectangleDroppedOnABranchTopicBecomeItsChildAndItsAttachment) {
   ASSERT_NO_FATAL_FAILURE(GrowTopics());
   CShapeObject* rectangle = AddBox(100, 700, 30, 10);

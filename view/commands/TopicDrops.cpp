@@ -29,39 +29,61 @@ constexpr int kAttachedObject = 24;
 
 }  // namespace
 
+namespace {
+
+// Longer chains of parents than this are walked with a record of what was
+// seen, in case a damaged file made a ring of them.
+constexpr int kLongestPlainChain = 64;
+
+const CMapObject* FirstAbove(const CMapObject* object) {
+  return object->GetElementType() == kAttachedObject ? object->m_pAttachedTo : object->GetParent();
+}
+
+// Whether an object above object is listed: an attached object goes with
+// its topic, anything else with its parent topics. A ring is walked once,
+// and its members do not carry one another: a ring has no top, and
+// dropping all of them would leave nothing to move.
+bool ListedAbove(const CMapObject* object, const std::unordered_set<const CMapObject*>& listed) {
+  // A chain that ends within a short walk holds no ring: it is read once,
+  // with nothing to remember.
+  bool found = false;
+  int steps = 0;
+  const CMapObject* up = FirstAbove(object);
+  for (; up != nullptr && steps < kLongestPlainChain; up = up->GetParent(), ++steps)
+    if (!found && listed.count(up) != 0) found = true;
+  if (up == nullptr) return found;
+
+  std::vector<const CMapObject*> chain;
+  std::unordered_set<const CMapObject*> seen{object};
+  bool ring = false;
+  for (up = FirstAbove(object); up != nullptr; up = up->GetParent()) {
+    if (!seen.insert(up).second) {
+      ring = up == object;
+      break;
+    }
+    chain.push_back(up);
+  }
+  if (ring) return false;
+  for (const CMapObject* above : chain)
+    if (listed.count(above) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void RemoveNestedObjects(CMapObjectArray& objects) {
   std::unordered_set<const CMapObject*> listed;
+  listed.reserve(static_cast<size_t>(objects.GetSize()));
   for (int i = 0; i < objects.GetSize(); ++i) listed.insert(objects[i]);
-  std::unordered_set<const CMapObject*> nested;
+  // The list is closed up once: removing entries one at a time moves the
+  // rest each time, which for a drag of thousands is the square of them.
+  int kept = 0;
   for (int i = 0; i < objects.GetSize(); ++i) {
-    const CMapObject* object = objects[i];
-    if (object == nullptr) continue;
-    // An attached object goes with its topic; anything else with its
-    // parent topics. A ring from a damaged file is walked once, and its
-    // members do not carry one another: a ring has no top, and dropping
-    // all of them would leave nothing to move.
-    std::vector<const CMapObject*> chain;
-    std::unordered_set<const CMapObject*> seen{object};
-    bool ring = false;
-    for (const CMapObject* up = object->GetElementType() == kAttachedObject ? object->m_pAttachedTo : object->GetParent();
-         up != nullptr; up = up->GetParent()) {
-      if (!seen.insert(up).second) {
-        ring = up == object;
-        break;
-      }
-      chain.push_back(up);
-    }
-    for (const CMapObject* up : chain) {
-      if (ring) break;
-      if (listed.count(up) != 0) {
-        nested.insert(object);
-        break;
-      }
-    }
+    CMapObject* object = objects[i];
+    if (object != nullptr && ListedAbove(object, listed)) continue;
+    objects[kept++] = object;
   }
-  if (nested.empty()) return;
-  for (int i = objects.GetSize() - 1; i >= 0; --i)
-    if (nested.count(objects[i]) != 0) objects.RemoveAt(i);
+  if (kept < objects.GetSize()) objects.SetSize(kept);
 }
 
 void CPlexarView::DropOntoTopic(CMapObjectArray& objects) {

@@ -17,6 +17,7 @@
 #include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/ObjectReadAhead.h"
 
 namespace {
 
@@ -204,7 +205,11 @@ void CPlexarView::MoveDragStep(const CDoublePoint& step, bool first) {
   const bool draw = !(m_ptDragCur == m_ptDragStart);
   {
     CXorFeedbackPen pen(m_pPageContext);
-    for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
+    const int moved = m_connectorSnapshots.GetSize();
+    for (int i = 0; i < moved; ++i) {
+      // A drag of thousands moves objects all over a page larger than the
+      // cache.
+      object_read_ahead::Before(i, moved, [this](int at) { return SnapshotObject(m_connectorSnapshots[at]); });
       CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
       if (object == nullptr || object->IsHidden(3) != 0) continue;
       if (!framed && erase) object->DrawDragPartFeedback();

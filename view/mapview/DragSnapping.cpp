@@ -6,6 +6,7 @@
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/shape/CTextBlock.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/snapping/SnapCandidateIndex.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ bool SnapsInForce(const int* snapOptions) { return IsAltKeyDown() != (snapOption
 // the two phases of points, and the frame points of an object.
 class CDragSnapper {
  public:
-  CDragSnapper(CPlexarView& view, const CDoublePoint& movement) : m_view(view), m_movement(movement) {}
+  // The snaps of one step see the page as it stands: no edit comes
+  // between them, and they share one index of the candidates.
+  CDragSnapper(CPlexarView& view, const CDoublePoint& movement)
+      : m_view(view), m_movement(movement), m_candidates(view) {}
 
   // Tries the point at the place the raw movement takes it.
   void Try(SnapGroup& group, const CDoublePoint& point) {
@@ -106,6 +110,7 @@ class CDragSnapper {
  private:
   CPlexarView& m_view;
   CDoublePoint m_movement;
+  CSnapCandidateScope m_candidates;
 };
 
 }  // namespace

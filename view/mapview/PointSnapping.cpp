@@ -7,6 +7,7 @@
 #include "core/MeasureUnits.h"
 #include "objects/group/CGroupObject.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/snapping/SnapCandidateIndex.h"
 
 namespace {
 
@@ -284,10 +285,8 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
       }
     };
 
-    const int children = m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0;
-    for (int i = 0; i < children; ++i) {
-      CMapObject* object = m_pRootGroup->GetMember(i);
-      if (!searched(object)) continue;
+    auto offerMember = [&](CMapObject* object) {
+      if (!searched(object)) return;
       if (vertices) offerVertex(object);
       if (handles) offerFrame(object);
       if (connections) {
@@ -302,6 +301,25 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
         CDoublePoint at;
         if (object->FindNearestOutlinePoint(p, at) != 0) best.OfferObjectPoint(p, at);
       }
+    };
+    CSnapCandidateIndex* index = CSnapCandidateIndex::ActiveFor(this);
+    // A tolerance whose square overflows lets points infinitely far off
+    // snap: only the walk of every member answers it.
+    if (index != nullptr && m_pRootGroup != nullptr && std::isfinite(best.tolerance2)) {
+      CSnapCandidateIndex::Offers offers;
+      offers.vertices = vertices;
+      offers.frame = handles;
+      offers.connectionPoints = connections && (pointsShown || placingLine);
+      offers.middlesAndCentre = connections && placingLine;
+      offers.snapPoints = connections && allPointsShown;
+      offers.outline = outlines;
+      if (!index->IsBuiltFor(m_pRootGroup, offers)) index->Build(m_pRootGroup, offers);
+      std::vector<int> near;
+      index->MembersNear(p, best.tolerance2, near);
+      for (int i : near) offerMember(m_pRootGroup->GetMember(i));
+    } else {
+      const int children = m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0;
+      for (int i = 0; i < children; ++i) offerMember(m_pRootGroup->GetMember(i));
     }
     for (int i = 0; i < context->GetFocusMemberCount(); ++i) {
       CMapObject* member = context->GetFocusMember(i);
