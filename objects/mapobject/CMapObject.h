@@ -1509,6 +1509,10 @@ class CMapObject : public CArchivable {
   int m_Handle = 0;
 
  public:
+  // The object's place, plus one, in the list of changed objects of the
+  // batch that last listed it (see CReferenceRegistry::ChangedPlaceOf);
+  // 0 for none.
+  std::uint32_t m_ChangedListPlace = 0;
   // What the paint of a shape reads beyond the head fields, last of all so
   // that it shares its cache lines with the shape's own paint fields that
   // follow it. The fill cell comes first: a cell's value is its last field.
