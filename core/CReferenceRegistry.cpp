@@ -1504,6 +1504,16 @@ void CReferenceRegistry::InvalidateConnectors(CMapObject* target) {
   for (int i = 0; i < entry->m_Connectors.GetSize(); ++i) QueueReroute(entry->m_Connectors[i]);
 }
 
+void CReferenceRegistry::InvalidateConnectors(CMapObject* target, CMapObjectArray& connectors) {
+  CConnectionEntry* entry = FindConnectionEntry(target);
+  if (entry == nullptr) return;
+  for (int i = 0; i < entry->m_Connectors.GetSize(); ++i) {
+    CMapObject* connector = entry->m_Connectors[i];
+    QueueReroute(connector);
+    connectors.Add(connector);
+  }
+}
+
 void CReferenceRegistry::QueueReroute(CMapObject* connector) {
   if (connector == nullptr || !m_RerouteSet.Insert(connector)) return;
   m_RerouteQueue.push_back(connector);

@@ -191,6 +191,9 @@ class CReferenceRegistry {
   void RemoveConnection(CMapObject* connector, CMapObject* target, int ends);
   void DetachConnectionPoint(CMapObject* target, int pointIndex);
   void InvalidateConnectors(CMapObject* target);
+  // The same, and appends the connectors queued, in their order, as
+  // GetConnectorsOf would: one look-up for both.
+  void InvalidateConnectors(CMapObject* target, CMapObjectArray& connectors);
   void QueueReroute(CMapObject* connector);
   void GetConnectorsOf(CMapObject* target, CMapObjectArray& connectors) const;
   void CollectConnectedObjects(CMapObject* a, CMapObjectArray& connectedToA, CMapObject* b,
