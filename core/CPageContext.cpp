@@ -408,6 +408,10 @@ void CPageContext::InvalidateConnectors(CMapObject* target) {
   if (CReferenceRegistry* registry = RegistryOf(target)) registry->InvalidateConnectors(target);
 }
 
+void CPageContext::InvalidateConnectors(CMapObject* target, CMapObjectArray& connectors) {
+  if (CReferenceRegistry* registry = RegistryOf(target)) registry->InvalidateConnectors(target, connectors);
+}
+
 void CPageContext::AddConnection(CMapObject* connector, CMapObject* target) {
   if (CReferenceRegistry* registry = RegistryOf(connector)) registry->AddConnection(connector, target);
 }

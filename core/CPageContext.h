@@ -184,6 +184,8 @@ class CPageContext {
   // Whether a context has not been destroyed yet.
   static bool IsLive(const CPageContext* context);
   void InvalidateConnectors(CMapObject* target);
+  // The same, and appends the connectors glued to the target.
+  void InvalidateConnectors(CMapObject* target, CMapObjectArray& connectors);
   void AddConnection(CMapObject* connector, CMapObject* target);
   void RemoveConnectionsTo(CMapObject* target);
   void PruneConnectors(CMapObject* target, int value);

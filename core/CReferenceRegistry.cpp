@@ -72,6 +72,8 @@ long g_CheckedListings = 0;
 long g_MismatchedListings = 0;
 long g_CheckedReaderNodes = 0;
 long g_MismatchedReaderNodes = 0;
+long g_CheckedChangedList = 0;
+long g_MismatchedChangedList = 0;
 
 }  // namespace
 
@@ -92,11 +94,15 @@ long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
 long CReferenceRegistry::CheckedReaderNodeAnswers() { return g_CheckedReaderNodes; }
 long CReferenceRegistry::MismatchedReaderNodeAnswers() { return g_MismatchedReaderNodes; }
+long CReferenceRegistry::CheckedChangedListAnswers() { return g_CheckedChangedList; }
+long CReferenceRegistry::MismatchedChangedListAnswers() { return g_MismatchedChangedList; }
 void CReferenceRegistry::ResetCheckCounts() {
   g_CheckedListings = 0;
   g_MismatchedListings = 0;
   g_CheckedReaderNodes = 0;
   g_MismatchedReaderNodes = 0;
+  g_CheckedChangedList = 0;
+  g_MismatchedChangedList = 0;
 }
 
 CReferenceRegistry::CReferenceRegistry() = default;
@@ -646,23 +652,19 @@ void CReferenceRegistry::ClearBatchLists() {
   m_QueueGivenBack = 0;
   m_QueueLength = 0;
   m_ChangedObjects.clear();
-  m_ChangedSet.Clear();
   m_RerouteQueue.clear();
   m_RerouteSet.Clear();
   m_Recalculated.Clear();
   ClearKeepingLittleRoom(m_RerouteCounts);
   m_PassedUpTo = 0;
-  m_PassedInSet = 0;
-  m_Passed.Clear();
   m_PassAgain.Clear();
 }
 
-bool CReferenceRegistry::WasPassed(const CMapObject* object) {
-  if (m_PassedUpTo == 0) return false;
-  // A place blanked since (the object left the page) stays blank.
-  for (; m_PassedInSet < m_PassedUpTo; ++m_PassedInSet)
-    if (CMapObject* passed = m_ChangedObjects[m_PassedInSet]) m_Passed.Insert(passed);
-  return m_Passed.Contains(object);
+bool CReferenceRegistry::WasPassed(const CMapObject* object) const {
+  // An object that left the page during the drain left a blank at its
+  // place; should it come back, it is listed anew past every place passed.
+  const std::size_t place = ChangedPlaceOf(object);
+  return place != kNotListed && place < m_PassedUpTo;
 }
 
 void CReferenceRegistry::BeginBatch() {
@@ -1183,10 +1185,17 @@ void CReferenceRegistry::AddChangedObject(CMapObject* object) {
   // Told each time: a watcher may have looked at the object again since.
   if (g_pChangeWatcher != nullptr) g_pChangeWatcher->ObjectMayChange(object);
   // The recalculation mostly reports the cells of one object after each
-  // other: the last listed is in the set, as every object of the list is.
+  // other: the last listed needs no look at the object.
   if (!m_ChangedObjects.empty() && m_ChangedObjects.back() == object) return;
-  if (!m_ChangedSet.Insert(object)) return;
+  const bool listed = ChangedPlaceOf(object) != kNotListed;
+  if (g_CheckedAgainstWalk) {
+    ++g_CheckedChangedList;
+    if (listed != (std::find(m_ChangedObjects.begin(), m_ChangedObjects.end(), object) != m_ChangedObjects.end()))
+      ++g_MismatchedChangedList;
+  }
+  if (listed) return;
   m_ChangedObjects.push_back(object);
+  object->m_ChangedListPlace = static_cast<std::uint32_t>(m_ChangedObjects.size());
 }
 
 void CReferenceRegistry::ForgetObject(CMapObject* object) {
@@ -1198,6 +1207,17 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   // A drain under way iterates these lists by index: it gets blanks
   // instead of moved entries.
   // The set lets each object into its list once; the latest come last.
+  if (const std::size_t place = ChangedPlaceOf(object); place != kNotListed) {
+    object->m_ChangedListPlace = 0;
+    if (m_DrainDepth > 0) {
+      m_ChangedObjects[place] = nullptr;
+    } else {
+      // The objects behind move up a place each, and their marks with them.
+      m_ChangedObjects.erase(m_ChangedObjects.begin() + static_cast<std::ptrdiff_t>(place));
+      for (std::size_t i = place; i < m_ChangedObjects.size(); ++i)
+        if (CMapObject* moved = m_ChangedObjects[i]) moved->m_ChangedListPlace = static_cast<std::uint32_t>(i + 1);
+    }
+  }
   auto drop = [this, object](std::vector<CMapObject*>& list, CBatchPointerSet<CMapObject>& members) {
     if (!members.Erase(object)) return;
     const auto at = std::find(list.rbegin(), list.rend(), object);
@@ -1207,10 +1227,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
     else
       list.erase(std::next(at).base());
   };
-  drop(m_ChangedObjects, m_ChangedSet);
   drop(m_RerouteQueue, m_RerouteSet);
   m_RerouteCounts.erase(object);
-  m_Passed.Erase(object);
   m_PassAgain.Erase(object);
   if (m_DrainDepth > 0) m_ForgottenDuringDrain.insert(object);
 
@@ -1484,6 +1502,16 @@ void CReferenceRegistry::InvalidateConnectors(CMapObject* target) {
   CConnectionEntry* entry = FindConnectionEntry(target);
   if (entry == nullptr) return;
   for (int i = 0; i < entry->m_Connectors.GetSize(); ++i) QueueReroute(entry->m_Connectors[i]);
+}
+
+void CReferenceRegistry::InvalidateConnectors(CMapObject* target, CMapObjectArray& connectors) {
+  CConnectionEntry* entry = FindConnectionEntry(target);
+  if (entry == nullptr) return;
+  for (int i = 0; i < entry->m_Connectors.GetSize(); ++i) {
+    CMapObject* connector = entry->m_Connectors[i];
+    QueueReroute(connector);
+    connectors.Add(connector);
+  }
 }
 
 void CReferenceRegistry::QueueReroute(CMapObject* connector) {

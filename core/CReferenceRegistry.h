@@ -191,6 +191,9 @@ class CReferenceRegistry {
   void RemoveConnection(CMapObject* connector, CMapObject* target, int ends);
   void DetachConnectionPoint(CMapObject* target, int pointIndex);
   void InvalidateConnectors(CMapObject* target);
+  // The same, and appends the connectors queued, in their order, as
+  // GetConnectorsOf would: one look-up for both.
+  void InvalidateConnectors(CMapObject* target, CMapObjectArray& connectors);
   void QueueReroute(CMapObject* connector);
   void GetConnectorsOf(CMapObject* target, CMapObjectArray& connectors) const;
   void CollectConnectedObjects(CMapObject* a, CMapObjectArray& connectedToA, CMapObject* b,
@@ -230,6 +233,9 @@ class CReferenceRegistry {
   static long MismatchedAnswers();
   static long CheckedReaderNodeAnswers();
   static long MismatchedReaderNodeAnswers();
+  // Whether an object is in the changed list, by its mark and by a scan.
+  static long CheckedChangedListAnswers();
+  static long MismatchedChangedListAnswers();
   static void ResetCheckCounts();
 
  private:
@@ -318,7 +324,14 @@ class CReferenceRegistry {
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
   void ClearBatchLists();
   // Whether the object's pending updates ran in this batch.
-  bool WasPassed(const CMapObject* object);
+  bool WasPassed(const CMapObject* object) const;
+  // The object's place in the changed list, or none when it is not listed.
+  static constexpr std::size_t kNotListed = ~std::size_t{0};
+  std::size_t ChangedPlaceOf(const CMapObject* object) const {
+    const std::size_t place = object->m_ChangedListPlace;
+    return place != 0 && place <= m_ChangedObjects.size() && m_ChangedObjects[place - 1] == object ? place - 1
+                                                                                                    : kNotListed;
+  }
   // Keep the two indexes below in step with the nodes and their readers.
   void NoteReader(CMapObject* object, CCell* cell);
   // Whether a reader entry for object in node's lists makes object note its
@@ -394,8 +407,11 @@ class CReferenceRegistry {
   std::size_t QueuePlaceOf(const CReferenceNode* node) const {
     return static_cast<std::uint32_t>(node->m_QueueIndex - static_cast<std::uint32_t>(m_QueueGivenBack));
   }
+  // Each object once, in the order first changed. An object listed here
+  // keeps its place plus one (CMapObject::m_ChangedListPlace), which counts
+  // only where the list holds the object at that place: a mark left from an
+  // earlier batch or another page's list names some other object there.
   std::vector<CMapObject*> m_ChangedObjects;
-  CBatchPointerSet<CMapObject> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;
   CBatchPointerSet<CMapObject> m_RerouteSet;
   CBatchCellMarks m_Recalculated;
@@ -404,12 +420,8 @@ class CReferenceRegistry {
   // Changed objects whose pending updates ran in this batch, and those of
   // them recalculated since. The drain passes the changed objects in the
   // order of their list, whose places hold still while it runs, each round
-  // from the first: those passed are the first m_PassedUpTo places. Most
-  // drains never ask of one, so the set of them is filled only when asked,
-  // and holds the first m_PassedInSet places.
+  // from the first: those passed are the first m_PassedUpTo places.
   std::size_t m_PassedUpTo = 0;
-  std::size_t m_PassedInSet = 0;
-  CBatchPointerSet<CMapObject> m_Passed;
   CBatchPointerSet<CMapObject> m_PassAgain;
   int m_DrainDepth = 0;
   long m_DrainCount = 0;

@@ -1392,16 +1392,28 @@ class CMapObject : public CArchivable {
  public:
   // Members keep the names that the file formats and the other kinds use.
   //
-  // Every repaint asks every object of the page whether it draws, whether
-  // it has connection points and whether it has a note, and on a large page
-  // nearly every answer is no. The fields those questions read come first,
-  // next to the object's table pointer, so that an object the repaint passes
-  // over costs the one or two cache lines its bounds test reads anyway.
+  // Two walks pass over every object of a large page, and on a large page
+  // each object they reach is out of the cache: a batch's drain (the
+  // pending updates, the glued ends, the repaint of where the object was
+  // and where it ends) and every repaint, which asks each object whether
+  // it draws, whether it has connection points and whether it has a note.
+  // The fields they read come first, next to the object's table pointer,
+  // in the order the drain reads them, then those of the repaint's
+  // questions, then the frame, the handle points and the transform cells
+  // the drain's repaint works the extent out from: the few cache lines
+  // from the start to the end of the cells, instead of a dozen spread over
+  // the object. The paint's read-ahead (CPaintReadAhead.cpp) takes the
+  // first 192 bytes for its questions.
   CPageContext* m_pPageContext = nullptr;
-  // A group's union of its drawable members' extents and whether it still
-  // holds (kept by CGroupObject; here so that a member's change can reach
-  // the groups above it without asking their kind).
-  CDoubleRect m_MembersExtent;
+  // The pending-update bits (PendingUpdate) and other per-kind ones.
+  UINT m_StateFlags = 0;
+  // The object's place, plus one, in the list of changed objects of the
+  // batch that last listed it (see CReferenceRegistry::ChangedPlaceOf);
+  // 0 for none.
+  std::uint32_t m_ChangedListPlace = 0;
+  int m_Is2D = 1;
+  UINT m_TypeWord = 7;
+  CMapObject* m_pGroup = nullptr;
   bool m_MembersExtentKnown = false;
   // A group whose every object below draws through its own page context,
   // as its last hand-down left them: handing the same context down again
@@ -1411,12 +1423,24 @@ class CMapObject : public CArchivable {
   // Whether the outline shows the topic's children: a view state of the
   // outline, never archived, so every topic starts expanded.
   BYTE m_Expanded = 1;
-  UINT m_TypeWord = 7;
   int m_LayerIndex = -1;
-  int m_DragPart = -1;
-  CSlimArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
-  CString m_Description;
+  // Written only through SetBoundsCorners (a group's own gathering
+  // aside), so that the owning groups hear of every change.
+  CDoublePoint m_BoundsCorner1;
+  CDoublePoint m_BoundsCorner2;
   CDoubleRect m_ExtentRect;
+  CSlimArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
+  // A group's union of its drawable members' extents and whether it still
+  // holds (kept by CGroupObject; here so that a member's change can reach
+  // the groups above it without asking their kind).
+  CDoubleRect m_MembersExtent;
+  CString m_Description;
+  CPointTransform m_WorldTransform;
+  CDoublePoint m_LocalOffset;
+  CShapePointArray m_ShapePoints;
+  CShapeCellBlock m_Cells;
+  // The rest in no order that matters to speed.
+  int m_DragPart = -1;
   int m_ObjectId = 0;
   int m_TreeLevel = 0;
   // Where the object last stood in its owning group's member list: walks
@@ -1425,8 +1449,11 @@ class CMapObject : public CArchivable {
   // use, so a stale one only costs a scan.
   mutable int m_IndexHint = -1;
   int m_ImportIndex = 0xFFFF;
+  // The action row a double click with action 10 tries first; kept between
+  // double clicks, never saved. (Here and below, a 32-bit field sits where
+  // it fills the gap before an 8-byte one.)
+  int m_NextAction = 0;
   CHyperlink* m_pHyperlink = nullptr;
-  // The rest in no order that matters to speed.
   CMapObject* m_pAttachedTo = nullptr;
   CMapObjectArray* m_pAttachedObjects = nullptr;
   int m_Protection = 0;
@@ -1434,31 +1461,17 @@ class CMapObject : public CArchivable {
   int m_DblClickAction = 1;
   int m_DblClickArg = -1;
   CString m_DblClickText;
-  CDoublePoint m_LocalOffset;
   double m_DragFrameWidth = 0.0;
   double m_DragFrameHeight = 0.0;
   CDoublePoint m_DragFrameOrigin;
-  CPointTransform m_WorldTransform;
-  CMapObject* m_pGroup = nullptr;
-  CShapePointArray m_ShapePoints;
   CSlimArray<CControlRow*, CControlRow*> m_ControlRows;
   CSlimArray<CVariableRow*, CVariableRow*> m_Variables;
   CSlimArray<CActionRow*, CActionRow*> m_Actions;
   int m_HitIndex = -1;
   int m_HoverMarker = -1;
-  CShapeCellBlock m_Cells;
-  // Written only through SetBoundsCorners (a group's own gathering
-  // aside), so that the owning groups hear of every change.
-  CDoublePoint m_BoundsCorner1;
-  CDoublePoint m_BoundsCorner2;
   CFontMap* m_pFontMap = nullptr;
-  UINT m_StateFlags = 0;
   int m_ArchiveWord1 = -1;
   int m_ArchiveWord2 = 0;
-  // The action row a double click with action 10 tries first; kept between
-  // double clicks, never saved. (Here and below, a 32-bit field sits where
-  // it fills the gap before an 8-byte one.)
-  int m_NextAction = 0;
   CMapObjectArray m_Children;
   CMapObject* m_pParent = nullptr;
   // The line-end cells, made on first use: whatever changes them, takes
@@ -1491,6 +1504,7 @@ class CMapObject : public CArchivable {
  private:
   CMapObject* m_pBoundsOwner = nullptr;
   bool m_BoundsChangeNoted = false;
+  int m_Handle = 0;
   std::unique_ptr<CLineEndCells> m_pLineEnds;
   CLineEndCells& MakeLineEnds();
   // The cells every object without line ends reads as; never changed.
@@ -1506,7 +1520,6 @@ class CMapObject : public CArchivable {
   void KeepBranchBesideStart(CMapObject* parent);
   // MirrorX and MirrorY: the same steps on the one axis's cells.
   void MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin, CDoubleCell& end);
-  int m_Handle = 0;
 
  public:
   // What the paint of a shape reads beyond the head fields, last of all so
@@ -1524,7 +1537,6 @@ class CMapObject : public CArchivable {
   int m_LineBegin = 0;
   int m_LineEnd = 0;
   int m_LineEndSize = 2;
-  int m_Is2D = 1;
   int m_GeometryEditMode = -1;
   CMapObject* m_pGluedBegin = nullptr;
   CMapObject* m_pGluedEnd = nullptr;

@@ -247,9 +247,8 @@ void CMapObject::UpdateGluedEndsInBatch() {
 
 void CMapObject::InvalidateConnectors() {
   if (m_pPageContext == nullptr) return;
-  m_pPageContext->InvalidateConnectors(this);
   CMapObjectArray lines;
-  m_pPageContext->GetConnectorsOf(this, lines);
+  m_pPageContext->InvalidateConnectors(this, lines);
   for (int i = 0; i < lines.GetSize(); ++i) {
     CMapObject* line = lines[i];
     if (line != nullptr && line != this && line->m_Is2D == 0) FollowMovedTarget(line, this);

@@ -26,6 +26,10 @@ void RedecideGlue(CMapObject* line, CMapObject*& target, const CLinkCell& link, 
 
 void CMapObject::ApplyPendingUpdates() {
   namespace P = PendingUpdate;
+  // A group's pass runs its members' updates, and the drain calls each
+  // member again at its own place in the batch's list: that call mostly
+  // finds nothing to do, and should cost no more than the test of the bits.
+  if (m_StateFlags == 0) return;
   // Each step may record work for a later one, so the flags are read
   // again before every step.
   auto pending = [this](UINT bit) { return (m_StateFlags & bit) != 0; };

@@ -131,6 +131,9 @@ int CShapeObject::MarkCellChanged(CCell* cell) {
 }
 
 void CShapeObject::ApplyPendingUpdates() {
+  // Nothing pending on the shape or its text (a member its group's pass
+  // already brought up to date): none of the steps below would run.
+  if (m_StateFlags == 0 && m_TextBlock->m_Pending == 0) return;
   if ((m_StateFlags & kSectionRemoved) != 0) {
     FitFrameToContent();
     m_StateFlags |= PendingUpdate::UpdateRowSegments;

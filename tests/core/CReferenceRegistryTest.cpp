@@ -515,6 +515,20 @@ TEST_F(ReferenceRegistryTest, ObjectsReportedAgainAreListedOnceUnlessTheyLeftSin
   Registry().AddChangedObject(shape);
   Registry().AddChangedObject(other);
   EXPECT_EQ((Objects{shape, other}), Registry().GetChangedObjects());
+  // Those behind one that left move up and are still known as listed.
+  CountingShape* third = setup.root.Add<CountingShape>(3);
+  setup.page.highestId = 3;
+  Registry().AddChangedObject(third);
+  Registry().ForgetObject(shape);
+  Registry().AddChangedObject(third);
+  Registry().AddChangedObject(other);
+  Registry().AddChangedObject(shape);
+  EXPECT_EQ((Objects{other, third, shape}), Registry().GetChangedObjects());
+  Registry().ForgetObject(other);
+  Registry().ForgetObject(third);
+  Registry().AddChangedObject(other);
+  Registry().AddChangedObject(shape);
+  EXPECT_EQ((Objects{shape, other}), Registry().GetChangedObjects());
 
   // In a drain the place of the object that left stays, blank.
   shape->onFollow = [&] {

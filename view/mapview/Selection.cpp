@@ -78,20 +78,24 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
 // larger than the cache every object misses, and one after the other the
 // misses cost more than the repaint's own work. Each stage reads only what
 // the stage before asked for, once it has had time to arrive: the object's
-// fields from its table pointer to its hyperlink and from its world
-// transform to its cached bounds, and whether it is 2D (0), a group's
+// fields from its table pointer to its hyperlink (its cached bounds, frame,
+// handle points and transform cells among them) and from its control rows
+// to its hover marker, and whether it is 2D (0), a group's
 // member list (1), the list's pointers (2), the members' fields (3). A walk
 // over entries asks for the entry itself one step before (-1).
 constexpr int kReadAheadStages = 4;
 
 void ReadAheadBytes(const void* from, const void* to) {
+  // Ends that a new order of the fields turned round ask for nothing rather
+  // than for the whole address space.
+  if (to <= from) return;
   const auto bytes = static_cast<const char*>(to) - static_cast<const char*>(from);
   read_ahead::ForReadBytes(from, static_cast<std::size_t>(bytes));
 }
 
 void ReadAheadObjectFields(const CMapObject* object) {
   ReadAheadBytes(object, &object->m_pHyperlink + 1);
-  ReadAheadBytes(&object->m_WorldTransform, &object->m_BoundsCorner2 + 1);
+  ReadAheadBytes(&object->m_ControlRows, &object->m_HoverMarker + 1);
 }
 
 void ReadAheadRepaint(const CMapObject* object, int stage) {
