@@ -261,6 +261,9 @@ int CShapeObject::NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& o
       }
     }
   }
+  // A shape without a vertex has none to offer: no point of the page
+  // stands in for it.
+  if (!found) return 0;
   out = nearest;
   return 1;
 }

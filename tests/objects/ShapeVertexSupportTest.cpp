@@ -107,8 +107,10 @@ TEST(VertexSupportNearest, FirstOfEquallyNearAndNoSplineStarts) {
   ShapeVertexSupportScene scene;
   CShapeObject* shape = scene.shape;
   CDoublePoint out(-1, -1);
-  EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(5, 5), out), 1);
-  EXPECT_EQ(out, CDoublePoint(0, 0)) << "no rows";
+  // No rows, no vertex: the page origin must not stand in for one, or a
+  // drag near it would snap to a point no shape has.
+  EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(5, 5), out), 0);
+  EXPECT_EQ(out, CDoublePoint(-1, -1)) << "no rows";
   AddSection(shape, {{0, 0}, {100, 0}, {100, 100}}, false);
   CGeometrySection* spline = AddSplineSection(shape, {{300, 300}, {400, 300}});
   // A spline start right on the point asked about is passed over.

@@ -167,7 +167,7 @@ TEST_F(SnapFixture, IndexedSnapsLandWhereTheWalkOfEveryMemberLands) {
   for (int i = 0; i < 6; ++i)
     objects.push_back(AddLine(CDoublePoint(uniform(0, 3000), uniform(0, 3000)), CDoublePoint(uniform(0, 3000), uniform(0, 3000)),
                               CDoublePoint(uniform(0, 3000), uniform(0, 3000))));
-  // Shapes with no vertices offer the page origin.
+  // Shapes with no vertices offer none.
   for (int i = 0; i < 3; ++i) {
     CShapeObject* bare = AddBox(m_root, uniform(1000, 3000), uniform(1000, 3000), 40, 40);
     bare->DeleteSection(0);
@@ -277,8 +277,8 @@ TEST_F(SnapFixture, CandidateIndexLeavesOutMembersOutOfReach) {
       {{500, 500}, {}},
       {{1000, 1000}, {2}},
       {{2045, 2060}, {1}},
-      // The bare shape's only vertex is the page origin.
-      {{3, -4}, {3}},
+      // The bare shape has no vertex, and the page origin stands for none.
+      {{3, -4}, {}},
   };
   for (const Case& c : cases) {
     std::vector<int> found;

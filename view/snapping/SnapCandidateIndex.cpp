@@ -142,20 +142,16 @@ void AddObject(const CMapObject* object, bool member, const CSnapCandidateIndex:
   if (shape != nullptr || ownPoints || offers.snapPoints) {
     ObjectPoints points(*object);
     const int count = points.FrameCount();
-    // What NearestGeometryPoint answers: a shape's vertices, or with none
-    // the page origin its search starts from.
+    // What NearestGeometryPoint answers: a shape's vertices.
     if (shape != nullptr) {
-      bool found = false;
       for (int s = 0; s < shape->m_Sections.GetSize(); ++s) {
         const CGeometrySection* section = shape->m_Sections[s];
         for (int r = 0; r < section->GetRowCount(); ++r) {
           const CGeometryRow* row = section->GetRow(r);
           if (row->GetRowType() == RowSplineStart) continue;
           bounds.Add(points.Page(row->X.GetValue(), row->Y.GetValue()));
-          found = true;
         }
       }
-      if (!found) bounds.Add(CDoublePoint());
       bounds.Flush();
     }
     if (member) {
