@@ -1206,7 +1206,6 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
 
   // A drain under way iterates these lists by index: it gets blanks
   // instead of moved entries.
-  // The set lets each object into its list once; the latest come last.
   if (const std::size_t place = ChangedPlaceOf(object); place != kNotListed) {
     object->m_ChangedListPlace = 0;
     if (m_DrainDepth > 0) {
@@ -1218,6 +1217,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
         if (CMapObject* moved = m_ChangedObjects[i]) moved->m_ChangedListPlace = static_cast<std::uint32_t>(i + 1);
     }
   }
+  // The set lets each connector into the reroute queue once; the latest
+  // come last.
   auto drop = [this, object](std::vector<CMapObject*>& list, CBatchPointerSet<CMapObject>& members) {
     if (!members.Erase(object)) return;
     const auto at = std::find(list.rbegin(), list.rend(), object);
