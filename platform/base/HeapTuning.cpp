@@ -87,6 +87,8 @@ void StartAgainWithHugePageHeap() {
 #endif
 #endif
 
+bool g_returnAsked = false;
+
 }  // namespace
 
 void TuneHeapForLargeDocuments() {
@@ -96,4 +98,15 @@ void TuneHeapForLargeDocuments() {
 #endif
   mallopt(M_MXFAST, 0);
 #endif
+}
+
+void ReturnFreedHeapSoon() { g_returnAsked = true; }
+
+bool ReturnFreedHeapIfAsked() {
+  if (!g_returnAsked) return false;
+  g_returnAsked = false;
+#if defined(__GLIBC__) && !defined(TESSIVO_SANITIZER_HEAP)
+  malloc_trim(0);
+#endif
+  return true;
 }

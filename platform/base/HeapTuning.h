@@ -1,5 +1,5 @@
-// How the program's heap is run, set once at start, before the first
-// document is opened.
+// How the program's heap is run: set once at start, before the first
+// document is opened, and worked back to the system after a close.
 #pragma once
 
 // Closing a large map frees millions of small blocks. The C library keeps
@@ -21,3 +21,13 @@
 // Does nothing where the C library offers no such settings, or where a
 // sanitizer runs the heap.
 void TuneHeapForLargeDocuments();
+
+// Closing a map gives its blocks back to the heap, not to the system: after
+// a 10,000-topic map the process kept some 330 MB it no longer used, and
+// working the heap's free pages back takes tens of milliseconds. So closing
+// a document only asks for it, and the program's idle turn does it, once,
+// after the windows have caught up. Does nothing where the C library offers
+// no way to, or where a sanitizer runs the heap.
+void ReturnFreedHeapSoon();
+// True when it was asked for since the last time, and done now.
+bool ReturnFreedHeapIfAsked();

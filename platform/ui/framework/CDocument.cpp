@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/CSafeSaveFile.h"
+#include "platform/base/HeapTuning.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/CWaitCursor.h"
 #include "platform/ui/dialogs/CFileDialog.h"
@@ -193,6 +194,7 @@ void CDocument::OnCloseDocument() {
   }
   m_bAutoDelete = autoDelete;
   DeleteContents();
+  ReturnFreedHeapSoon();
   if (m_bAutoDelete) delete this;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/base/HeapTuning.h"
 #include "platform/gdi/Printer.h"
 #include "platform/shell/Profile.h"
 #include "platform/shell/Registry.h"
@@ -346,6 +347,9 @@ BOOL CWinApp::OnIdle(LONG count) {
   // The registry keeps the settings written since the last turn in memory;
   // a turn of the loop is where they are complete.
   if (count == 0) RegFlushKey(HKEY_CURRENT_USER);
+  // Windows are painted before the idle turn and the bars catch up in its
+  // first call, so a close is seen done before the heap is worked over.
+  if (count == 1) ReturnFreedHeapIfAsked();
   return CWinThread::OnIdle(count);
 }
 

@@ -2,6 +2,8 @@
 // through the safe path, load errors, and the save prompt on closing.
 #include "tests/platform/ui/FrameworkFixture.h"
 
+#include "platform/base/HeapTuning.h"
+
 namespace fw {
 namespace {
 
@@ -167,6 +169,29 @@ TEST_F(FrameworkDocument, NoDiscardsAndUnmodifiedClosesSilently) {
   doc->OnFileClose();
   EXPECT_FALSE(asked);
   EXPECT_EQ(LiveDocuments(), 0);
+}
+
+// A closed document's memory goes back to the system at the next idle
+// turn, once, and not in the middle of the close.
+TEST_F(FrameworkDocument, ClosingGivesTheHeapBackAtTheNextIdleTurn) {
+  ReturnFreedHeapIfAsked();
+  CNoteDoc* doc = NewNote();
+  ASSERT_NE(doc, nullptr);
+  m_app.OnIdle(0);
+  m_app.OnIdle(1);
+  EXPECT_FALSE(ReturnFreedHeapIfAsked()) << "an open document asks for nothing";
+
+  doc->OnFileClose();
+  ASSERT_EQ(LiveDocuments(), 0);
+  EXPECT_TRUE(ReturnFreedHeapIfAsked());
+  EXPECT_FALSE(ReturnFreedHeapIfAsked()) << "asked once, done once";
+
+  doc = NewNote();
+  ASSERT_NE(doc, nullptr);
+  doc->OnFileClose();
+  m_app.OnIdle(0);
+  m_app.OnIdle(1);
+  EXPECT_FALSE(ReturnFreedHeapIfAsked()) << "the idle turn has done it";
 }
 
 TEST_F(FrameworkDocument, FileOpenAsksForTheFileWithTheTemplatesFilter) {
