@@ -18,6 +18,7 @@
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 #include "view/mapview/ObjectReadAhead.h"
+#include "view/mapview/TopicReadAhead.h"
 
 namespace {
 
@@ -182,7 +183,14 @@ void CPlexarView::BeginMoveDrag() {
 
   m_pPageContext->SetDragMode(DragMove);
   StartHoverTimer();
-  for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
+  const int prepared = m_connectorSnapshots.GetSize();
+  for (int i = 0; i < prepared; ++i) {
+    // Readying a drag of thousands repaints each of them on a page larger
+    // than the cache; the objects are found through their snapshots, which
+    // are asked for a step before.
+    if (i + topic_read_ahead::kStages < prepared) read_ahead::ForRead(m_connectorSnapshots[i + topic_read_ahead::kStages]);
+    topic_read_ahead::Entries(
+        [&](int ahead) { return i + ahead < prepared ? SnapshotObject(m_connectorSnapshots[i + ahead]) : nullptr; });
     CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
     if (object == nullptr) continue;
     object->SetDragPart(DRAG_MOVE);

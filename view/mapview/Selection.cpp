@@ -8,10 +8,10 @@
 #include "core/IAppOptions.h"
 #include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
-#include "objects/mapobject/MapObjectRows.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/TopicReadAhead.h"
 
 namespace {
 
@@ -74,100 +74,6 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
   return false;
 }
 
-// What the repaint of a selected object's handles reads, asked of the memory
-// ahead of the walks that select or clear a large selection. Of a page
-// larger than the cache every object misses, and one after the other the
-// misses cost more than the repaint's own work. Each stage reads only what
-// the stage before asked for, once it has had time to arrive: the object's
-// fields (1), a group's member list and the lists of rows that live apart
-// (2), the lists' entries (3), then the members' own stages from the
-// first, down to the objects of a topic's inner group. A walk over entries
-// asks for the entry itself one step before (0).
-constexpr int kReadAheadStages = 8;
-
-// A group of more members is no topic; its members are visited one at a
-// time by walks that read them ahead themselves.
-constexpr int kMostMembersReadAhead = 8;
-
-void ReadAheadBytes(const void* from, const void* to) {
-  // Ends that a new order of the fields turned round ask for nothing rather
-  // than for the whole address space.
-  if (to <= from) return;
-  const auto bytes = static_cast<const char*>(to) - static_cast<const char*>(from);
-  read_ahead::ForReadBytes(from, static_cast<std::size_t>(bytes));
-}
-
-// Handle state and repaint read the head of the object up to the flips,
-// the last of the cells that place its frame on the page. The link and
-// the attached topic are read only where there are some, and not asked for.
-void ReadAheadObjectFields(const CMapObject* object) { ReadAheadBytes(object, &object->m_Cells.FlipY + 1); }
-
-const CGroupObject* AsPlainGroup(const CMapObject* object) {
-  // Told apart by the identity of its type record alone, which costs less
-  // than a cast's search: only a plain group's members are known here.
-  return typeid(*object) == typeid(CGroupObject) ? static_cast<const CGroupObject*>(object) : nullptr;
-}
-
-// The rows of a list whose rows live apart from the object: stage 2 the
-// list, 3 the rows' cells up to the second's value.
-template <class Row>
-void ReadAheadRows(const CSlimArray<Row*, Row*>& rows, int stage) {
-  const int count = rows.GetSize();
-  if (count == 0 || count > kMostMembersReadAhead) return;
-  Row* const* data = rows.GetData();
-  if (stage == 2) {
-    ReadAheadBytes(data, data + count);
-    return;
-  }
-  for (int i = 0; i < count; ++i) ReadAheadBytes(data[i], &data[i]->Y + 1);
-}
-
-// Stage stage, from 1, of an object below the entry's own.
-void ReadAheadBelow(const CMapObject* object, int stage) {
-  if (object == nullptr) return;
-  if (stage == 1) {
-    ReadAheadObjectFields(object);
-    return;
-  }
-  // The repaint adds the connection points to the area.
-  if (stage <= 3) ReadAheadRows(object->m_ConnectionPoints, stage);
-  const CGroupObject* group = AsPlainGroup(object);
-  if (group == nullptr) return;
-  if (stage == 2) {
-    read_ahead::ForRead(&group->m_Members);
-    return;
-  }
-  CMapObject* const* members = group->m_Members.GetData();
-  const int count = group->m_Members.GetSize();
-  if (count == 0 || count > kMostMembersReadAhead) return;
-  if (stage == 3) {
-    ReadAheadBytes(members, members + count);
-    return;
-  }
-  for (int i = 0; i < count; ++i) ReadAheadBelow(members[i], stage - 3);
-}
-
-void ReadAheadRepaint(const CMapObject* object, int stage) {
-  if (object == nullptr) return;
-  // The entry's own object is also asked whether it is hidden and for
-  // the handle area of its tool, which takes in its control points.
-  if (stage == 1) {
-    read_ahead::ForRead(&object->m_TreeLevel);
-    read_ahead::ForRead(&object->m_ControlRows);
-  } else if (stage <= 3) {
-    ReadAheadRows(object->m_ControlRows, stage);
-  }
-  ReadAheadBelow(object, stage);
-}
-
-// Before a walk reaches an entry, where at(n) gives the entry n places
-// further on (null past the end): stage s for the entry kReadAheadStages - s
-// places on.
-template <class At>
-void ReadAheadEntries(At at) {
-  for (int stage = 1; stage < kReadAheadStages; ++stage) ReadAheadRepaint(at(kReadAheadStages - stage), stage);
-}
-
 }  // namespace
 
 void CPlexarView::InvalidateHandles(CMapObject* object) {
@@ -218,7 +124,7 @@ void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topL
     const int place = object->m_IndexHint;
     const int count = m_pRootGroup->GetMemberCount();
     if (place >= 0 && place < count && m_pRootGroup->GetMember(place) == object) {
-      ReadAheadEntries([&](int ahead) { return place + ahead < count ? m_pRootGroup->GetMember(place + ahead) : nullptr; });
+      topic_read_ahead::Entries([&](int ahead) { return place + ahead < count ? m_pRootGroup->GetMember(place + ahead) : nullptr; });
       if (CMapObject* next = place + 1 < count ? m_pRootGroup->GetMember(place + 1) : nullptr)
         next->m_IndexHint = place + 1;
     }
@@ -249,7 +155,7 @@ void CPlexarView::AddEachToSelection(const CMapObjectArray& objects, int remembe
   bool lastWasTopic = false;
   bool anyOther = false;
   for (int i = 0; i < objects.GetSize(); ++i) {
-    ReadAheadEntries([&](int ahead) { return i + ahead < objects.GetSize() ? objects[i + ahead] : nullptr; });
+    topic_read_ahead::Entries([&](int ahead) { return i + ahead < objects.GetSize() ? objects[i + ahead] : nullptr; });
     bool added = false;
     CMapObject* target = AddSelectionEntry(objects[i], topLevel, added);
     if (target == nullptr) continue;
@@ -340,8 +246,8 @@ int CPlexarView::ClearSelection(int code) {
     if (i >= m_selection.GetSize()) continue;
     if (code == -1) {
       // The entries go from the last.
-      if (i - kReadAheadStages >= 0) read_ahead::ForRead(m_selection[i - kReadAheadStages]);
-      ReadAheadEntries([&](int ahead) { return i - ahead >= 0 ? m_selection[i - ahead]->m_pObject : nullptr; });
+      if (i - topic_read_ahead::kStages >= 0) read_ahead::ForRead(m_selection[i - topic_read_ahead::kStages]);
+      topic_read_ahead::Entries([&](int ahead) { return i - ahead >= 0 ? m_selection[i - ahead]->m_pObject : nullptr; });
     }
     CMapObject* object = m_selection[i]->m_pObject;
     if (code == -1 || (code == -2 && object->GetType() == kGuideType))
