@@ -14,8 +14,15 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/MapObjectRows.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
 
 namespace topic_read_ahead {
+
+// What the walk does to each topic: repaint it (select, clear, ready a
+// drag), or move it, which also places each shape's text and works out
+// where the topic's branch starts.
+enum class Walk { Repaint, Move };
 
 // Each stage reads only what the stage before asked for, once it has had
 // time to arrive: the object's fields (1), a group's member list and the
@@ -61,8 +68,12 @@ void Rows(const CSlimArray<Row*, Row*>& rows, int stage) {
   for (int i = 0; i < count; ++i) Bytes(data[i], &data[i]->Y + 1);
 }
 
+inline const CShapeObject* AsPlainShape(const CMapObject* object) {
+  return typeid(*object) == typeid(CShapeObject) ? static_cast<const CShapeObject*>(object) : nullptr;
+}
+
 // Stage stage, from 1, of an object below the entry's own.
-inline void Below(const CMapObject* object, int stage) {
+inline void Below(const CMapObject* object, int stage, Walk walk) {
   if (object == nullptr) return;
   if (stage == 1) {
     ObjectFields(object);
@@ -70,6 +81,15 @@ inline void Below(const CMapObject* object, int stage) {
   }
   // The repaint adds the connection points to the area.
   if (stage <= 3) Rows(object->m_ConnectionPoints, stage);
+  if (walk == Walk::Move && stage <= 3) {
+    if (const CShapeObject* shape = AsPlainShape(object)) {
+      if (stage == 2)
+        read_ahead::ForRead(&shape->m_TextBlock);
+      else if (shape->m_TextBlock != nullptr)
+        read_ahead::ForWrite(&shape->m_TextBlock->m_Placement);
+      return;
+    }
+  }
   const CGroupObject* group = AsPlainGroup(object);
   if (group == nullptr) return;
   if (stage == 2) {
@@ -83,28 +103,33 @@ inline void Below(const CMapObject* object, int stage) {
     Bytes(members, members + count);
     return;
   }
-  for (int i = 0; i < count; ++i) Below(members[i], stage - 3);
+  for (int i = 0; i < count; ++i) Below(members[i], stage - 3, walk);
 }
 
-inline void Entry(const CMapObject* object, int stage) {
+inline void Entry(const CMapObject* object, int stage, Walk walk) {
   if (object == nullptr) return;
   // The entry's own object is also asked whether it is hidden and for
-  // the handle area of its tool, which takes in its control points.
+  // the handle area of its tool, which takes in its control points; a
+  // move works its branch start out from the first of them.
   if (stage == 1) {
     read_ahead::ForRead(&object->m_TreeLevel);
     read_ahead::ForRead(&object->m_ControlRows);
   } else if (stage <= 3) {
     Rows(object->m_ControlRows, stage);
+  } else if (stage == 4 && walk == Walk::Move && object->m_ControlRows.GetSize() > 0) {
+    const CControlRow* start = object->m_ControlRows.GetData()[0];
+    read_ahead::ForRead(start->X.GetCompiledFormula());
+    read_ahead::ForRead(start->Y.GetCompiledFormula());
   }
-  Below(object, stage);
+  Below(object, stage, walk);
 }
 
 // Before a walk reaches an entry, where at(n) gives the entry n places
 // further on (null past the end): stage s for the entry kStages - s
 // places on.
 template <class At>
-void Entries(At at) {
-  for (int stage = 1; stage < kStages; ++stage) Entry(at(kStages - stage), stage);
+void Entries(At at, Walk walk = Walk::Repaint) {
+  for (int stage = 1; stage < kStages; ++stage) Entry(at(kStages - stage), stage, walk);
 }
 
 }  // namespace topic_read_ahead
