@@ -50,8 +50,9 @@ inline void ObjectFields(const CMapObject* object) { Bytes(object, &object->m_Ce
 
 inline const CGroupObject* AsPlainGroup(const CMapObject* object) {
   // Told apart by the identity of its type record alone, which costs less
-  // than a cast's search: only a plain group's members are known here.
-  return typeid(*object) == typeid(CGroupObject) ? static_cast<const CGroupObject*>(object) : nullptr;
+  // than a cast's search or a comparison of names: only a plain group's
+  // members are known here.
+  return &typeid(*object) == &typeid(CGroupObject) ? static_cast<const CGroupObject*>(object) : nullptr;
 }
 
 // The rows of a list whose rows live apart from the object: stage 2 the
@@ -69,7 +70,7 @@ void Rows(const CSlimArray<Row*, Row*>& rows, int stage) {
 }
 
 inline const CShapeObject* AsPlainShape(const CMapObject* object) {
-  return typeid(*object) == typeid(CShapeObject) ? static_cast<const CShapeObject*>(object) : nullptr;
+  return &typeid(*object) == &typeid(CShapeObject) ? static_cast<const CShapeObject*>(object) : nullptr;
 }
 
 // Stage stage, from 1, of an object below the entry's own.
