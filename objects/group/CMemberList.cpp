@@ -9,6 +9,8 @@ bool MemberListIsGuide(const CMapObject* member) { return member != nullptr && m
 int CMemberList::Add(CMapObject* member) {
   const int at = CMapObjectArray::Add(member);
   ++m_Changes;
+  // Its place, known here for nothing, spares a scan to whoever asks first.
+  if (member != nullptr) member->m_IndexHint = at;
   CountIn(member);
   if (!m_GuidesStale && MemberListIsGuide(member)) m_Guides.push_back(member);
   return at;
@@ -18,6 +20,7 @@ void CMemberList::InsertAt(int index, CMapObject* member) {
   const int count = GetSize();
   CMapObjectArray::InsertAt(index, member);
   ++m_Changes;
+  if (member != nullptr) member->m_IndexHint = index;
   CountIn(member);
   if (m_GuidesStale || !MemberListIsGuide(member)) return;
   // At or past the end (the places grown before it are empty, no guides)

@@ -161,6 +161,9 @@ void CMapObject::DrawLinkIcon() {
 }
 
 CMapObject* CMapObject::HitTestLinkIcon(CDoublePoint& point, bool snap) {
+  // A hit test of a page asks every topic under the pointer's way; without
+  // any link there is no icon, and the text figure need not be found.
+  if (CHyperlink::LiveCount() == 0) return nullptr;
   if (m_pPageContext == nullptr || IsHidden(1) != 0 || !ShowsTextLineIcons(*this)) return nullptr;
   const CHyperlink* link = GetHyperlink();
   IFormulaTextBlock* block = GetTextBlock(0);

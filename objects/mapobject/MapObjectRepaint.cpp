@@ -200,8 +200,10 @@ void CMapObject::InvalidateArea() {
   }
   // Only topics show icons, and most show none: the text block, which a
   // group finds among its members, is asked for only when there are some.
+  // A topic's link may sit on its text figure, found through that block,
+  // so the link is looked for only while some link exists at all.
   if (IsBranchTopic() || GetElementType() == 1) {
-    const CHyperlink* link = GetHyperlink();
+    const CHyperlink* link = CHyperlink::LiveCount() > 0 ? GetHyperlink() : nullptr;
     const int icons = (m_Description.IsEmpty() ? 0 : 1) + (link != nullptr && link->m_Kind != -1 ? 1 : 0);
     IFormulaTextBlock* block = icons > 0 ? GetTextBlock(0) : nullptr;
     if (block != nullptr) {

@@ -1,5 +1,6 @@
-// Whether a group holds an object, and which of its members are guides,
-// must be what a walk of its members says, whatever happened to the list:
+// Whether a group holds an object, which of its members are guides, and
+// the place a member learns as it comes in must be what a walk of its
+// members says, whatever happened to the list:
 // members in several places at once, places left empty past the end,
 // removals from anywhere, one at a time or many in one pass, the list
 // emptied, and the questions asked of short lists and long ones, now and
@@ -74,11 +75,14 @@ TEST(MemberList, HoldsAgreesWithAWalkAfterRandomEdits) {
         const int at = next(size + 1);
         list.InsertAt(at, object);
         plain.insert(plain.begin() + at, object);
+        // A member coming in learns its place, which a scan would find.
+        ASSERT_EQ(object->m_IndexHint, at) << "step " << step;
         break;
       }
       case 5:
         list.Add(object);
         plain.push_back(object);
+        ASSERT_EQ(object->m_IndexHint, static_cast<int>(plain.size()) - 1) << "step " << step;
         break;
       default: {
         // Past the end: the places grown before it stay empty.
@@ -86,6 +90,7 @@ TEST(MemberList, HoldsAgreesWithAWalkAfterRandomEdits) {
         list.InsertAt(at, object);
         plain.resize(static_cast<std::size_t>(at), nullptr);
         plain.push_back(object);
+        ASSERT_EQ(object->m_IndexHint, at) << "step " << step;
         break;
       }
     }

@@ -306,6 +306,48 @@ TEST_F(Selection, CrossingTwentyFiveRepaintsEveryHandleUnlessPointsAreEdited) {
   EXPECT_EQ(counts(), only({25, 26}, 0, 0)) << "while points are edited";
 }
 
+// Adds along the page's member list read ahead the members that follow and
+// tell the next one its place, which must be where a scan finds it, after
+// random inserts and moves that leave older places wrong; what the adds
+// select and repaint is what the same adds from the last member give.
+TEST_F(Selection, AddsAlongAChangingMemberListTellEachNextMemberItsPlace) {
+  std::mt19937 random(48);
+  for (int i = 0; i < 30; ++i) AddBox(m_root, 50.0 * i, 10.0 * (i % 7));
+  for (int round = 0; round < 40; ++round) {
+    // A member moved elsewhere, or a new one put anywhere: the places of
+    // those between shift.
+    const bool moving = random() % 3 == 0;
+    const int from = moving ? static_cast<int>(random() % static_cast<unsigned>(m_root->GetMemberCount()))
+                            : (AddBox(m_root, 13.0 * round, 7.0 * round), m_root->GetMemberCount() - 1);
+    CMapObject* moved = m_root->GetMember(from);
+    m_root->RemoveMember(from);
+    m_root->InsertMember(static_cast<int>(random() % static_cast<unsigned>(m_root->GetMemberCount() + 1)), moved);
+    moved->SetGroup(m_root);
+    const int count = m_root->GetMemberCount();
+    const int first = static_cast<int>(random() % static_cast<unsigned>(count));
+    std::vector<CMapObject*> along;
+    for (int i = first; i < count; ++i) along.push_back(m_root->GetMember(i));
+
+    m_view->ClearSelection(-1);
+    m_context->m_DirtyRect = CDoubleRect();
+    // The first add knows its place from its insert or from no one.
+    m_root->GetMember(first)->m_IndexHint = first;
+    for (CMapObject* object : along) m_view->AddToSelection(object, 1, 1);
+    ASSERT_EQ(Selected(), along) << "round " << round;
+    for (int i = first; i < count; ++i) ASSERT_EQ(m_root->GetMember(i)->m_IndexHint, i) << "round " << round;
+    const CDoubleRect forward = m_context->m_DirtyRect;
+
+    m_view->ClearSelection(-1);
+    m_context->m_DirtyRect = CDoubleRect();
+    for (auto object = along.rbegin(); object != along.rend(); ++object) m_view->AddToSelection(*object, 1, 1);
+    const CDoubleRect backward = m_context->m_DirtyRect;
+    EXPECT_EQ(forward.left, backward.left) << "round " << round;
+    EXPECT_EQ(forward.right, backward.right) << "round " << round;
+    EXPECT_EQ(forward.top, backward.top) << "round " << round;
+    EXPECT_EQ(forward.bottom, backward.bottom) << "round " << round;
+  }
+}
+
 TEST_F(Selection, ClearSelectionByCode) {
   GrowTopics();
   CShapeObject* box = AddBox(m_root);

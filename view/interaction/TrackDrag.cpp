@@ -17,7 +17,7 @@
 #include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
-#include "view/mapview/ObjectReadAhead.h"
+#include "view/mapview/TopicReadAhead.h"
 
 namespace {
 
@@ -182,7 +182,14 @@ void CPlexarView::BeginMoveDrag() {
 
   m_pPageContext->SetDragMode(DragMove);
   StartHoverTimer();
-  for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
+  const int prepared = m_connectorSnapshots.GetSize();
+  for (int i = 0; i < prepared; ++i) {
+    // Readying a drag of thousands repaints each of them on a page larger
+    // than the cache; the objects are found through their snapshots, which
+    // are asked for a step before.
+    if (i + topic_read_ahead::kStages < prepared) read_ahead::ForRead(m_connectorSnapshots[i + topic_read_ahead::kStages]);
+    topic_read_ahead::Entries(
+        [&](int ahead) { return i + ahead < prepared ? SnapshotObject(m_connectorSnapshots[i + ahead]) : nullptr; });
     CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
     if (object == nullptr) continue;
     object->SetDragPart(DRAG_MOVE);
@@ -209,7 +216,10 @@ void CPlexarView::MoveDragStep(const CDoublePoint& step, bool first) {
     for (int i = 0; i < moved; ++i) {
       // A drag of thousands moves objects all over a page larger than the
       // cache.
-      object_read_ahead::Before(i, moved, [this](int at) { return SnapshotObject(m_connectorSnapshots[at]); });
+      if (i + topic_read_ahead::kStages < moved) read_ahead::ForRead(m_connectorSnapshots[i + topic_read_ahead::kStages]);
+      topic_read_ahead::Entries(
+          [&](int ahead) { return i + ahead < moved ? SnapshotObject(m_connectorSnapshots[i + ahead]) : nullptr; },
+          topic_read_ahead::Walk::Move);
       CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
       if (object == nullptr || object->IsHidden(3) != 0) continue;
       if (!framed && erase) object->DrawDragPartFeedback();

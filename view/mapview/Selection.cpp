@@ -11,6 +11,7 @@
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/TopicReadAhead.h"
 
 namespace {
 
@@ -73,58 +74,6 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
   return false;
 }
 
-// What the repaint of a selected object's handles reads, asked of the memory
-// ahead of the walks that select or clear a large selection. Of a page
-// larger than the cache every object misses, and one after the other the
-// misses cost more than the repaint's own work. Each stage reads only what
-// the stage before asked for, once it has had time to arrive: the object's
-// fields from its table pointer to its hyperlink (its cached bounds, frame,
-// handle points and transform cells among them) and from its control rows
-// to its hover marker, and whether it is 2D (0), a group's
-// member list (1), the list's pointers (2), the members' fields (3). A walk
-// over entries asks for the entry itself one step before (-1).
-constexpr int kReadAheadStages = 4;
-
-void ReadAheadBytes(const void* from, const void* to) {
-  // Ends that a new order of the fields turned round ask for nothing rather
-  // than for the whole address space.
-  if (to <= from) return;
-  const auto bytes = static_cast<const char*>(to) - static_cast<const char*>(from);
-  read_ahead::ForReadBytes(from, static_cast<std::size_t>(bytes));
-}
-
-void ReadAheadObjectFields(const CMapObject* object) {
-  ReadAheadBytes(object, &object->m_pHyperlink + 1);
-  ReadAheadBytes(&object->m_ControlRows, &object->m_HoverMarker + 1);
-}
-
-void ReadAheadRepaint(const CMapObject* object, int stage) {
-  if (object == nullptr) return;
-  if (stage == 0) {
-    ReadAheadObjectFields(object);
-    // The handle area of the selected object itself asks whether it is 2D.
-    read_ahead::ForRead(&object->m_Is2D);
-    return;
-  }
-  // Only a plain group's members are known here: told apart by the identity
-  // of its type record alone, which costs less than a cast's search.
-  if (typeid(*object) != typeid(CGroupObject)) return;
-  const auto* group = static_cast<const CGroupObject*>(object);
-  if (stage == 1) {
-    read_ahead::ForRead(&group->m_Members);
-    return;
-  }
-  CMapObject* const* members = group->m_Members.GetData();
-  const int count = group->m_Members.GetSize();
-  if (count == 0) return;
-  if (stage == 2) {
-    ReadAheadBytes(members, members + count);
-    return;
-  }
-  for (int i = 0; i < count; ++i)
-    if (members[i] != nullptr) ReadAheadObjectFields(members[i]);
-}
-
 }  // namespace
 
 void CPlexarView::InvalidateHandles(CMapObject* object) {
@@ -166,6 +115,20 @@ void CPlexarView::RememberSelectionOrder(int count) {
 }
 
 void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {
+  // Adds one after the other mostly follow the page's member list (a
+  // paste, a selection made member by member): the members after this one
+  // are read ahead while it is added. Only a place the object knows
+  // already is used, as looking it up would cost more than the adds; the
+  // next member learns its own, so that a run of adds keeps knowing.
+  if (object != nullptr && m_pRootGroup != nullptr && object->m_pGroup == m_pRootGroup) {
+    const int place = object->m_IndexHint;
+    const int count = m_pRootGroup->GetMemberCount();
+    if (place >= 0 && place < count && m_pRootGroup->GetMember(place) == object) {
+      topic_read_ahead::Entries([&](int ahead) { return place + ahead < count ? m_pRootGroup->GetMember(place + ahead) : nullptr; });
+      if (CMapObject* next = place + 1 < count ? m_pRootGroup->GetMember(place + 1) : nullptr)
+        next->m_IndexHint = place + 1;
+    }
+  }
   bool added = false;
   CMapObject* target = AddSelectionEntry(object, topLevel, added);
   if (target == nullptr) return;
@@ -192,10 +155,7 @@ void CPlexarView::AddEachToSelection(const CMapObjectArray& objects, int remembe
   bool lastWasTopic = false;
   bool anyOther = false;
   for (int i = 0; i < objects.GetSize(); ++i) {
-    for (int stage = 0; stage < kReadAheadStages; ++stage) {
-      const int ahead = i + kReadAheadStages - stage;
-      if (ahead < objects.GetSize()) ReadAheadRepaint(objects[ahead], stage);
-    }
+    topic_read_ahead::Entries([&](int ahead) { return i + ahead < objects.GetSize() ? objects[i + ahead] : nullptr; });
     bool added = false;
     CMapObject* target = AddSelectionEntry(objects[i], topLevel, added);
     if (target == nullptr) continue;
@@ -285,13 +245,9 @@ int CPlexarView::ClearSelection(int code) {
     // A removal through a focus match may take an entry other than i.
     if (i >= m_selection.GetSize()) continue;
     if (code == -1) {
-      // The entries go from the last: stage s reads ahead for the entry
-      // kReadAheadStages - s places further down.
-      if (i - kReadAheadStages - 1 >= 0) read_ahead::ForRead(m_selection[i - kReadAheadStages - 1]);
-      for (int stage = 0; stage < kReadAheadStages; ++stage) {
-        const int ahead = i - (kReadAheadStages - stage);
-        if (ahead >= 0) ReadAheadRepaint(m_selection[ahead]->m_pObject, stage);
-      }
+      // The entries go from the last.
+      if (i - topic_read_ahead::kStages >= 0) read_ahead::ForRead(m_selection[i - topic_read_ahead::kStages]);
+      topic_read_ahead::Entries([&](int ahead) { return i - ahead >= 0 ? m_selection[i - ahead]->m_pObject : nullptr; });
     }
     CMapObject* object = m_selection[i]->m_pObject;
     if (code == -1 || (code == -2 && object->GetType() == kGuideType))
