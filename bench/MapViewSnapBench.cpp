@@ -5,7 +5,8 @@
 // its edge middles and centre), at the map's centre; and one step of a move
 // of twelve topics (a drag step in the move mode: up to nine SnapPoint calls per
 // object). Both run on every pointer move of a drag: reported in µs per
-// call and per step.
+// call and per step. The first snap of a drag, which works out what the
+// drag keeps for the rest of its snaps, apart.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -81,6 +82,23 @@ void BM_MapViewSnapPoint(benchmark::State& state) {
   map.view->GetPageContext()->SetDragMode(0);
 }
 BENCHMARK(BM_MapViewSnapPoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The first snap of a drag: the candidates a drag keeps between pointer
+// moves are worked out afresh when it starts.
+void BM_MapViewFirstSnapOfADrag(benchmark::State& state) {
+  SnapMap map(static_cast<int>(state.range(0)));
+  CPageContext* context = map.view->GetPageContext();
+  const CDoublePoint at(map.centre.x + 3.3, map.centre.y + 4.7);
+  for (auto _ : state) {
+    context->SetDragMode(0);
+    context->SetDragMode(kConnectorDrawn);
+    CDoublePoint point = at;
+    benchmark::DoNotOptimize(map.view->SnapPoint(point));
+    benchmark::DoNotOptimize(point);
+  }
+  context->SetDragMode(0);
+}
+BENCHMARK(BM_MapViewFirstSnapOfADrag)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_MapViewMoveStepOfTwelveTopics(benchmark::State& state) {
   SnapMap map(static_cast<int>(state.range(0)));

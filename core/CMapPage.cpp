@@ -9,6 +9,7 @@
 #include "core/CHandleTable.h"
 #include "core/CReferenceRegistry.h"
 #include "core/IPageDocument.h"
+#include "core/PageEditStamp.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ExtentRect.h"
 
@@ -56,6 +57,7 @@ CMapPage::CMapPage(CReferenceRegistry* registry) : m_pRegistry(registry) { LiveP
 bool CMapPage::IsLive(const CMapPage* page) { return page != nullptr && LivePages().count(page) != 0; }
 
 CMapPage::~CMapPage() {
+  if (m_BatchDepth > 0) CPageEditStamp::BatchClosed();
   // Objects go while the registry they unregister from still exists.
   delete m_pRootObject;
   m_pRootObject = nullptr;
@@ -328,6 +330,7 @@ void CMapPage::AddChangedObject(CMapObject* object) { m_pRegistry->AddChangedObj
 
 void CMapPage::BeginBatch() {
   if (m_BatchDepth++ > 0) return;
+  CPageEditStamp::BatchOpened();
   m_pPendingLayout = nullptr;
   m_PendingViewUpdate = 0;
   m_pRegistry->BeginBatch();
@@ -340,19 +343,25 @@ void CMapPage::EndBatch() {
   }
   // The depth stays up while the drain runs, so that a notification's own
   // batch on this page neither empties nor drains the lists under way.
+  const bool opened = m_BatchDepth > 0;
   if (m_BatchDepth == 0) m_BatchDepth = 1;
   try {
     m_pRegistry->Drain();
   } catch (...) {
     m_BatchDepth = 0;
+    if (opened) CPageEditStamp::BatchClosed();
     throw;
   }
   m_BatchDepth = 0;
+  if (opened) CPageEditStamp::BatchClosed();
   ApplyPendingUpdates();
 }
 
 void CMapPage::ApplyPendingUpdates() {
   if (m_Suspended) return;
+  // The layout gathers the groups' bounds again, which the frame outlines
+  // snap by.
+  CPageEditStamp::Bump();
   if (m_pPendingLayout != nullptr) {
     if (m_pRootObject != nullptr) {
       CDoublePoint minimum;

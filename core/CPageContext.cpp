@@ -131,6 +131,7 @@ void CPageContext::InitResolution() {
   ::ReleaseDC(nullptr, screen);
   if (m_ScreenDpiX <= 0) m_ScreenDpiX = 96;
   if (m_ScreenDpiY <= 0) m_ScreenDpiY = 96;
+  CPageEditStamp::Bump();
   m_ResolutionX = std::floor(m_ScreenDpiX / 25.4 + 0.5) / 10.0;
   m_ResolutionY = std::floor(m_ScreenDpiY / 25.4 + 0.5) / 10.0;
   m_BaseResolutionX = m_ResolutionX;
@@ -142,7 +143,7 @@ void CPageContext::InitResolution() {
   m_ModeValue = 0;
   m_DirtyRect = CDoubleRect();
   m_PageOrigin = CDoublePoint();
-  m_ScalePerZoom = 1.0 / m_Zoom;
+  SetScalePerZoom(1.0 / m_Zoom);
   m_UnitsPerPixelX = m_ScalePerZoom / m_ResolutionX;
   m_PixelsPerUnitX = m_ResolutionX / m_ScalePerZoom;
   m_UnitsPerPixelY = m_ScalePerZoom / m_ResolutionY;
@@ -161,7 +162,7 @@ double CPageContext::ScaleValue() const {
 
 void CPageContext::UpdateScale() {
   const double scale = ScaleValue();
-  m_ScalePerZoom = scale / m_Zoom;
+  SetScalePerZoom(scale / m_Zoom);
   m_UnitsPerPixelX = m_ScalePerZoom / m_ResolutionX;
   m_PixelsPerUnitX = m_ResolutionX / m_ScalePerZoom;
   m_UnitsPerPixelY = m_ScalePerZoom / m_ResolutionY;

@@ -12,6 +12,7 @@
 #include "core/CDoubleRect.h"
 #include "core/CFormulaEngine.h"
 #include "core/CGdiOutputDevice.h"
+#include "core/PageEditStamp.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CGeometry.h"
 #include "platform/base/WinTypes.h"
@@ -123,13 +124,19 @@ class CPageContext {
   bool IsAllPagesMode() const { return m_AllPagesMode; }
 
   double GetZoom() const { return m_Zoom; }
-  void SetZoom(double zoom) { m_Zoom = zoom; }
+  // The objects' snap areas widen by a distance the zoom and the
+  // resolution set.
+  void SetZoom(double zoom) {
+    if (!(zoom == m_Zoom)) CPageEditStamp::Bump();
+    m_Zoom = zoom;
+  }
   double GetScalePerZoom() const { return m_ScalePerZoom; }
   double GetResolutionX() const { return m_ResolutionX; }
   double GetResolutionY() const { return m_ResolutionY; }
   double GetBaseResolutionY() const { return m_BaseResolutionY; }
   // Printing replaces the screen's resolution with the printer's.
   void SetResolution(double x, double y) {
+    if (!(x == m_ResolutionX)) CPageEditStamp::Bump();
     m_ResolutionX = x;
     m_ResolutionY = y;
   }
@@ -249,7 +256,11 @@ class CPageContext {
   // What a mouse drag in the view is doing; 0 while none runs. Kept apart
   // from the tool: a drag's code tests both.
   int GetDragMode() const { return m_DragMode; }
-  void SetDragMode(int mode) { m_DragMode = mode; }
+  // A drag's start and end close what it worked out from the page.
+  void SetDragMode(int mode) {
+    if (mode != m_DragMode) CPageEditStamp::Bump();
+    m_DragMode = mode;
+  }
   // The rectangle of the last drag, in page units.
   const CDoubleRect& GetDragRect() const { return m_DragRect; }
   void SetDragRect(const CDoubleRect& rect) { m_DragRect = rect; }
@@ -306,6 +317,12 @@ class CPageContext {
   double OriginX() const { return m_WindowOrigin.x + m_PageOrigin.x; }
   double OriginY() const { return m_WindowOrigin.y + m_PageOrigin.y; }
   double ScaleValue() const;
+  // How far off its frame the segment test finds a point of an object's
+  // outline follows this: a change is an edit of what a drag snaps to.
+  void SetScalePerZoom(double value) {
+    if (!(value == m_ScalePerZoom)) CPageEditStamp::Bump();
+    m_ScalePerZoom = value;
+  }
   static double MapLength(double length, double angle, double factorX, double factorY);
   // The pages that a batch runs on.
   std::vector<CMapPage*> BatchPages() const;

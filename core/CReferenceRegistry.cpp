@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/CCell.h"
+#include "core/PageEditStamp.h"
 #include "platform/base/Exceptions.h"
 
 namespace {
@@ -1171,6 +1172,7 @@ void CReferenceRegistry::Drain() {
     SettleParkedNodes();
     --m_DrainDepth;
     ++m_DrainCount;
+    CPageEditStamp::Bump();
     throw;
   }
   ClearBatchLists();
@@ -1178,6 +1180,8 @@ void CReferenceRegistry::Drain() {
   SettleParkedNodes();
   --m_DrainDepth;
   ++m_DrainCount;
+  // Also a drain outside any page's batch (a drawing scale set) moves points.
+  CPageEditStamp::Bump();
 }
 
 void CReferenceRegistry::AddChangedObject(CMapObject* object) {

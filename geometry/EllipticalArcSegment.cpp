@@ -8,6 +8,7 @@
 #include "core/COutputDevice.h"
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
+#include "core/PageEditStamp.h"
 #include "geometry/CGeometrySection.h"
 #include "geometry/CSegmentRow.h"
 #include "geometry/GeometryOwner.h"
@@ -792,7 +793,10 @@ int HitTestEllipseHandle(const CSegmentRow& row, CDoublePoint local, CHitResult*
       hit->kind = 11;
       hit->part = box.part;
       hit->point = LocalToWorld(owner, box.centre);
-      if (setActive != 0 && owner != nullptr) owner->m_DragPart = box.part;
+      if (setActive != 0 && owner != nullptr) {
+        owner->m_DragPart = box.part;
+        CPageEditStamp::Bump();
+      }
       return 1;
     }
   }

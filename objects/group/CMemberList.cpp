@@ -2,13 +2,22 @@
 
 #include <algorithm>
 
+#include "core/PageEditStamp.h"
+
 namespace {
 bool MemberListIsGuide(const CMapObject* member) { return member != nullptr && member->GetType() == 4; }
 }  // namespace
 
+void CMemberList::NoteChange() {
+  ++m_Changes;
+  // What a drag worked out from the members' places (its snap candidates)
+  // holds no longer.
+  CPageEditStamp::Bump();
+}
+
 int CMemberList::Add(CMapObject* member) {
   const int at = CMapObjectArray::Add(member);
-  ++m_Changes;
+  NoteChange();
   // Its place, known here for nothing, spares a scan to whoever asks first.
   if (member != nullptr) member->m_IndexHint = at;
   CountIn(member);
@@ -19,7 +28,7 @@ int CMemberList::Add(CMapObject* member) {
 void CMemberList::InsertAt(int index, CMapObject* member) {
   const int count = GetSize();
   CMapObjectArray::InsertAt(index, member);
-  ++m_Changes;
+  NoteChange();
   if (member != nullptr) member->m_IndexHint = index;
   CountIn(member);
   if (m_GuidesStale || !MemberListIsGuide(member)) return;
@@ -35,7 +44,7 @@ void CMemberList::InsertAt(int index, CMapObject* member) {
 void CMemberList::RemoveAt(int index) {
   CMapObject* member = CMapObjectArray::GetAt(index);
   CMapObjectArray::RemoveAt(index);
-  ++m_Changes;
+  NoteChange();
   CountOut(member);
   if (m_GuidesStale) return;
   // Known by the list alone: a member listed once among the guides is the
@@ -68,12 +77,12 @@ void CMemberList::RemoveAtPlaces(const std::vector<int>& places) {
     members[kept++] = members[i];
   }
   CMapObjectArray::SetSize(kept);
-  ++m_Changes;
+  NoteChange();
 }
 
 void CMemberList::RemoveAll() {
   CMapObjectArray::RemoveAll();
-  ++m_Changes;
+  NoteChange();
   m_Guides.clear();
   m_GuidesStale = false;
   m_Listed.clear();

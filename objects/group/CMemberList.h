@@ -65,6 +65,7 @@ class CMemberList : private CMapObjectArray {
   mutable std::vector<CMapObject*> m_Guides;
   mutable bool m_GuidesStale = false;
   std::uint64_t m_Changes = 0;
+  void NoteChange();
 
   // Shorter lists are walked: counting their members costs more than it saves.
   static constexpr int CountedFrom = 16;

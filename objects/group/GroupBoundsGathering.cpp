@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/PageEditStamp.h"
 #include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/ExtentRect.h"
@@ -441,8 +442,10 @@ bool CGroupObject::UpdateEdgeSets(const CBoundsChange& change, bool hasNow, cons
 
 void CGroupObject::StoreGatheredBounds(const CDoublePoint& low, const CDoublePoint& high, bool fromMembers,
                                        bool ordered) {
-  if (!SameBits(low, m_BoundsCorner1) || !SameBits(high, m_BoundsCorner2) || fromMembers != m_BoundsFromMembers)
+  if (!SameBits(low, m_BoundsCorner1) || !SameBits(high, m_BoundsCorner2) || fromMembers != m_BoundsFromMembers) {
+    CPageEditStamp::Bump();
     ReportBoundsChange();
+  }
   m_BoundsCorner1 = low;
   m_BoundsCorner2 = high;
   m_BoundsFromMembers = fromMembers;

@@ -13,6 +13,7 @@
 #include "core/CPageContext.h"
 #include "core/CReferenceRegistry.h"
 #include "core/GeometryHelpers.h"
+#include "core/PageEditStamp.h"
 #include "platform/gdi/GdiFunctions.h"
 
 namespace {
@@ -214,6 +215,8 @@ void CMapObject::NoteBindingChange() { g_bindingEpoch.fetch_add(1, std::memory_o
 void CMapObject::AssignPageContext(CPageContext* context) {
   if (m_pPageContext == context) return;
   m_pPageContext = context;
+  // The snap area follows the new context's zoom.
+  CPageEditStamp::Bump();
   NoteBindingChange();
   UnsettleContexts();
 }
@@ -370,6 +373,8 @@ bool SameBits(const CDoublePoint& a, const CDoublePoint& b) { return std::memcmp
 
 void CMapObject::SetBoundsCorners(const CDoublePoint& corner1, const CDoublePoint& corner2) {
   if (SameBits(corner1, m_BoundsCorner1) && SameBits(corner2, m_BoundsCorner2)) return;
+  // The snap area of the outline is the bounds widened.
+  CPageEditStamp::Bump();
   ReportBoundsChange();
   m_BoundsCorner1 = corner1;
   m_BoundsCorner2 = corner2;

@@ -14,6 +14,7 @@
 #include "core/CPointTransform.h"
 #include "core/CSlimArray.h"
 #include "core/FormatRecords.h"
+#include "core/PageEditStamp.h"
 #include "core/ReadAhead.h"
 #include "core/ToolsAndDragModes.h"
 #include "core/CUndoAction.h"
@@ -552,7 +553,12 @@ class CMapObject : public CArchivable {
   // rectangle from the bounds, the frame when handles show, and 2 units.
   virtual void UpdateHandleState();
   virtual CMapObject* SetPageContext(CPageContext* context);
-  virtual void SetDragPart(int part) { m_DragPart = part; }
+  // Joining or leaving a drag moves the page edit stamp on: a drag writes
+  // the objects that take part in it without a batch.
+  virtual void SetDragPart(int part) {
+    if (part != m_DragPart) CPageEditStamp::Bump();
+    m_DragPart = part;
+  }
   // Widens the bounding corners toward the drawing's shadow offset.
   // Answers 1; a group answers 0 when none of its children has bounds.
   virtual int ComputeShadowRect();
@@ -888,7 +894,10 @@ class CMapObject : public CArchivable {
   virtual CCell* GetGeometryRowCell(int section, int row, int cellNumber) { return nullptr; }
   virtual CCell* GetGeometrySectionCell(int section, GeometrySectionCell which) { return nullptr; }
   virtual CGeometryRow* GetGeometryRow(int section, int row) { return nullptr; }
-  virtual void SetGeometryEditMode(int mode) { m_GeometryEditMode = mode; }
+  virtual void SetGeometryEditMode(int mode) {
+    if (mode != m_GeometryEditMode) CPageEditStamp::Bump();
+    m_GeometryEditMode = mode;
+  }
 
   // Shape editing: splitting a closed outline along another shape's
   // sections into new shapes (0 when nothing was made), and a copy that

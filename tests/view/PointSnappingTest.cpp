@@ -2,13 +2,17 @@
 // points of objects, with the tolerance and the rules that rank them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "core/BatchEditScope.h"
+#include "core/CMapPage.h"
 #include "tests/view/PointSnappingSupport.h"
 #include "view/snapping/SnapCandidateIndex.h"
 
@@ -193,6 +197,8 @@ TEST_F(SnapFixture, IndexedSnapsLandWhereTheWalkOfEveryMemberLands) {
     for (int edit = 0; edit < 6; ++edit) {
       CMapObject* object = objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))];
       undo->BeginStep();
+      // As a command edits: in a batch.
+      CBatchEditScope batch(m_context);
       switch (pick(3)) {
         case 0:
           object->MoveByUndoable(uniform(-400, 400), uniform(-400, 400));
@@ -205,6 +211,7 @@ TEST_F(SnapFixture, IndexedSnapsLandWhereTheWalkOfEveryMemberLands) {
           object->AddConnectionPointAt(CDoublePoint(uniform(-500, 3500), uniform(-500, 3500)));
           break;
       }
+      batch.End();
       undo->CommitStep();
     }
     if (round % 3 == 2) m_view->OnEditUndo();
@@ -252,6 +259,167 @@ TEST_F(SnapFixture, IndexedSnapsLandWhereTheWalkOfEveryMemberLands) {
   EXPECT_GT(objectSnaps, 200);
 }
 
+// The index a drag keeps from one pointer move to the next answers as the
+// walk of every member, bit for bit, whatever came between the moves:
+// commands, undo and redo, layers shown and hidden, another page shown,
+// and the unbatched steps of a drag on what takes part in it, at the root
+// or inside a group.
+TEST_F(SnapFixture, AKeptIndexAnswersAsTheWalkAfterEveryEditBetweenDragSteps) {
+  std::mt19937 random(2606);
+  auto uniform = [&random](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+
+  std::vector<CMapObject*> objects;
+  std::vector<CShapeObject*> nested;
+  auto addBox = [&] {
+    CShapeObject* box = AddBox(m_root, uniform(-500, 3000), uniform(-500, 3000), uniform(5, 300), uniform(0, 200));
+    box->SetLayer(pick(3), false, false);
+    objects.push_back(box);
+  };
+  for (int i = 0; i < 30; ++i) addBox();
+  for (int i = 0; i < 6; ++i) {
+    CGroupObject* group = AddGroup(uniform(0, 2500), uniform(0, 2500), uniform(50, 600), uniform(50, 600));
+    for (int m = 0; m < 2; ++m)
+      nested.push_back(AddBox(group, uniform(-100, 400), uniform(-100, 400), uniform(1, 200), uniform(1, 200)));
+    objects.push_back(group);
+  }
+  for (int i = 0; i < 4; ++i)
+    objects.push_back(AddLine(CDoublePoint(uniform(0, 3000), uniform(0, 3000)),
+                              CDoublePoint(uniform(0, 3000), uniform(0, 3000)),
+                              CDoublePoint(uniform(0, 3000), uniform(0, 3000))));
+  AddGuide(true, 1210);
+  // Another page, with a box where this page has none.
+  CDrawing& drawing = m_document->m_Drawing;
+  auto* other = new CMapPage;
+  auto* otherRoot = new CGroupObject;
+  other->SetRootGroup(otherRoot);
+  other->SetDocument(m_document);
+  other->SetPageId(drawing.TakeNextPageId());
+  other->SetPageValue(drawing.GetPageCount());
+  drawing.AddPage(other);
+  otherRoot->SetPageContext(m_context);
+  const CPointTransform identity;
+  otherRoot->SetWorldTransform(&identity);
+  AddBox(otherRoot, 3300, 3300, 100, 100);
+
+  m_view->m_snapOptions[kSnapGrid] = 0;
+  for (const int option : {kSnapGeometry, kSnapHandles, kSnapVertices, kSnapConnections})
+    m_view->m_snapOptions[option] = 1;
+  drawing.m_ShowConnectionPoints = 1;
+  drawing.m_Command33231 = 1;
+  constexpr int kConnectorDrawn = 15;
+  m_context->SetDragMode(kConnectorDrawn);
+
+  struct Checked {
+    Checked() {
+      CSnapCandidateIndex::ResetCheckCounts();
+      CSnapCandidateIndex::SetCheckedAgainstWalk(true);
+    }
+    ~Checked() {
+      CSnapCandidateIndex::SetCheckedAgainstWalk(false);
+      CSnapCandidateIndex::ResetCheckCounts();
+    }
+  } checked;
+  CUndoList* undo = drawing.GetUndoList();
+  auto command = [&](auto edit) {
+    undo->BeginStep();
+    CBatchEditScope batch(m_context);
+    edit();
+    batch.End();
+    undo->CommitStep();
+  };
+  // What a drag step does to what it moves: no batch, no undo.
+  auto dragStep = [&](CMapObject* object) {
+    object->SetDragPart(DRAG_MOVE);
+    object->MoveByOffset(uniform(-300, 300), uniform(-300, 300));
+  };
+  std::vector<CMapObject*> dragged;
+  int objectSnaps = 0;
+  const char* const kinds[] = {"move",          "turn",       "resize",    "connection point", "add",
+                               "delete",        "undo",       "redo",      "layer",            "other page",
+                               "drag at root",  "drag inside", "drag ends"};
+  for (int step = 0; step < 120; ++step) {
+    CMapObject* object = objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))];
+    const int kind = pick(13);
+    switch (kind) {
+      case 0: command([&] { object->MoveByUndoable(uniform(-400, 400), uniform(-400, 400)); }); break;
+      case 1: command([&] { object->TurnBy(uniform(-3.2, 3.2)); }); break;
+      case 2:
+        command([&] {
+          object->m_Cells.Width.SetDouble(uniform(1, 400));
+          m_context->CellChanged(&object->m_Cells.Width, object);
+        });
+        break;
+      case 3:
+        command([&] { object->AddConnectionPointAt(CDoublePoint(uniform(-500, 3500), uniform(-500, 3500))); });
+        break;
+      case 4: command(addBox); break;
+      case 5:
+        if (object->m_DragPart != -1 || objects.size() < 20) break;
+        m_view->ClearSelection(-1);
+        m_view->AddToSelection(object, 1, 1);
+        m_view->OnEditDelete();
+        m_view->ClearSelection(-1);
+        objects.erase(std::find(objects.begin(), objects.end(), object));
+        break;
+      case 6: m_view->OnEditUndo(); break;
+      case 7: m_view->OnEditRedo(); break;
+      case 8: drawing.SetLayerVisible(pick(3), static_cast<BYTE>(drawing.IsLayerVisible(0) == 0 ? 1 : 0)); break;
+      case 9: m_view->m_pRootGroup = otherRoot; break;
+      case 10:
+      case 11: {
+        // A new part of the drag, or the next step of one.
+        CMapObject* moved = kind == 10 ? object : nested[static_cast<size_t>(pick(static_cast<int>(nested.size())))];
+        if (!dragged.empty() && pick(2) == 0)
+          moved = dragged[static_cast<size_t>(pick(static_cast<int>(dragged.size())))];
+        dragStep(moved);
+        dragged.push_back(moved);
+        break;
+      }
+      default:
+        // The drag ends as a move's does: the moved objects settle in a
+        // batch and leave the drag.
+        command([&] {
+          for (CMapObject* moved : dragged) moved->SetDragPart(-1);
+        });
+        dragged.clear();
+        break;
+    }
+    // The steps of a drag: lone snaps, and runs of them.
+    for (int run = 0; run < 2; ++run) {
+      std::vector<CDoublePoint> points;
+      for (int i = 0; i < 10; ++i) points.emplace_back(uniform(-600, 3600), uniform(-600, 3600));
+      for (int i = 0; i < 35; ++i) {
+        CMapObject* near = i < 10 ? nested[static_cast<size_t>(pick(static_cast<int>(nested.size())))]
+                                  : objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))];
+        if (near->m_ShapePoints.GetSize() == 0) continue;
+        const CShapePoint frame = near->m_ShapePoints.GetAt(pick(near->m_ShapePoints.GetSize()));
+        CDoublePoint page;
+        near->LocalToWorld(&page, CDoublePoint(frame.X, frame.Y));
+        points.emplace_back(page.x + uniform(-12, 12), page.y + uniform(-12, 12));
+      }
+      // Beside a corner of each box inside a group, which may be moving.
+      for (CShapeObject* member : nested) {
+        CDoublePoint corner;
+        member->LocalToWorld(&corner, CDoublePoint(member->m_ShapePoints.GetAt(0).X, member->m_ShapePoints.GetAt(0).Y));
+        points.emplace_back(corner.x + uniform(-3, 3), corner.y + uniform(-3, 3));
+      }
+      std::optional<CSnapCandidateScope> scope;
+      if (run == 1) scope.emplace(*m_view);
+      for (CDoublePoint point : points)
+        if (m_view->SnapPoint(point) == 3) ++objectSnaps;
+    }
+    ASSERT_EQ(CSnapCandidateIndex::MismatchedAnswers(), 0) << "step " << step << " after " << kinds[kind];
+    m_view->m_pRootGroup = m_root;
+  }
+  for (CMapObject* moved : dragged) moved->SetDragPart(-1);
+  EXPECT_GT(CSnapCandidateIndex::CheckedAnswers(), 3000);
+  // The comparison means something only where objects were snapped to.
+  EXPECT_GT(objectSnaps, 500);
+}
+
 // The index asks only the members whose points can lie within reach.
 TEST_F(SnapFixture, CandidateIndexLeavesOutMembersOutOfReach) {
   CShapeObject* near = AddBox(m_root, 100, 100, 50, 50);
@@ -282,7 +450,10 @@ TEST_F(SnapFixture, CandidateIndexLeavesOutMembersOutOfReach) {
   };
   for (const Case& c : cases) {
     std::vector<int> found;
-    index.MembersNear(c.point, 100.0, found);
+    CSnapCandidateIndex::Nearest nearest(index, c.point, 100.0);
+    int member = 0;
+    double bound = 0.0;
+    while (nearest.Next(member, bound)) found.push_back(member);
     EXPECT_EQ(found, c.members) << c.point.x << ", " << c.point.y;
   }
 }

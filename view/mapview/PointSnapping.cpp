@@ -1,5 +1,6 @@
 // Snapping a page point to the grid, the rulers, guides and objects.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/CDrawing.h"
@@ -58,6 +59,12 @@ struct SnapSearch {
   }
 };
 
+// To the last bit: the index must change no answer at all.
+bool SameSearch(const SnapSearch& a, const SnapSearch& b) {
+  return std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
+         std::memcmp(&a.distance, &b.distance, sizeof a.distance) == 0 && a.kind == b.kind;
+}
+
 CDoublePoint PageOf(const CMapObject* object, double x, double y) {
   CDoublePoint page;
   object->LocalToWorld(&page, CDoublePoint(x, y));
@@ -102,14 +109,21 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
   std::vector<double> horizontalGuides;
   std::vector<double> verticalGuides;
   if (guidesOn && m_pRootGroup != nullptr) {
-    for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i) {
-      CMapObject* object = m_pRootGroup->GetMember(i);
-      if (object == nullptr || object->GetType() != kGuideLine || TakesPartInDrag(object)) continue;
+    auto takeGuide = [&](CMapObject* object) {
+      if (object == nullptr || object->GetType() != kGuideLine || TakesPartInDrag(object)) return;
       const CShapeCellBlock& cells = *object->GetTransformCells();
       if (object->IsHorizontalGuide() != 0)
         horizontalGuides.push_back(cells.OriginY.GetValue());
       else
         verticalGuides.push_back(cells.OriginX.GetValue());
+    };
+    // The root keeps its guides in member order: a drag step snaps a
+    // hundred points, and a walk of a large page for each cost more than
+    // all the rest of the step.
+    if (const std::vector<CMapObject*>* guides = m_pRootGroup->GetGuideMembers()) {
+      for (CMapObject* guide : *guides) takeGuide(guide);
+    } else {
+      for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i) takeGuide(m_pRootGroup->GetMember(i));
     }
   }
   auto throughRoot = [this](const CDoublePoint& at) {
@@ -256,79 +270,113 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
       return object != nullptr && object->GetType() != kGuideLine && !TakesPartInDrag(object) &&
              object->IsHidden(1) == 0;
     };
-    auto offerVertex = [&](CMapObject* object) {
+    auto offerVertex = [&](SnapSearch& search, CMapObject* object) {
       CDoublePoint at;
-      if (object->NearestGeometryPoint(p, at) != 0) best.OfferObjectPoint(p, at);
+      if (object->NearestGeometryPoint(p, at) != 0) search.OfferObjectPoint(p, at);
     };
-    auto offerFrame = [&](CMapObject* object) {
+    auto offerFrame = [&](SnapSearch& search, CMapObject* object) {
       CDoublePoint frame[8];
       int count = 0;
-      while (count < 8 && FramePoint(object, count, frame[count])) best.OfferObjectPoint(p, frame[count++]);
+      while (count < 8 && FramePoint(object, count, frame[count])) search.OfferObjectPoint(p, frame[count++]);
       if (count > 6)
-        best.OfferObjectPoint(p, CDoublePoint((frame[0].x + frame[6].x) / 2.0, (frame[0].y + frame[2].y) / 2.0));
+        search.OfferObjectPoint(p, CDoublePoint((frame[0].x + frame[6].x) / 2.0, (frame[0].y + frame[2].y) / 2.0));
     };
-    auto offerConnectionPoints = [&](CMapObject* object) {
+    auto offerConnectionPoints = [&](SnapSearch& search, CMapObject* object) {
       for (int i = 0; i < object->GetConnectionPointCount(); ++i) {
         const CConnectionPointRow* row = object->GetConnectionPoint(i);
-        if (row != nullptr) best.OfferObjectPoint(p, PageOf(object, row->X.GetValue(), row->Y.GetValue()));
+        if (row != nullptr) search.OfferObjectPoint(p, PageOf(object, row->X.GetValue(), row->Y.GetValue()));
       }
     };
-    auto offerMiddlesAndCentre = [&](CMapObject* object) {
+    auto offerMiddlesAndCentre = [&](SnapSearch& search, CMapObject* object) {
       CDoublePoint at;
       for (int i = 1; i < 8; i += 2)
-        if (FramePoint(object, i, at)) best.OfferObjectPoint(p, at);
+        if (FramePoint(object, i, at)) search.OfferObjectPoint(p, at);
       const int count = object->m_ShapePoints.GetSize();
       if (count > 3) {
         const double x = object->m_ShapePoints.GetAt(3).X;
         const double y = object->m_ShapePoints.GetAt(1).Y;
-        best.OfferObjectPoint(p, PageOf(object, x, y));
+        search.OfferObjectPoint(p, PageOf(object, x, y));
       }
     };
 
-    auto offerMember = [&](CMapObject* object) {
+    auto offerMember = [&](SnapSearch& search, CMapObject* object) {
       if (!searched(object)) return;
-      if (vertices) offerVertex(object);
-      if (handles) offerFrame(object);
+      if (vertices) offerVertex(search, object);
+      if (handles) offerFrame(search, object);
       if (connections) {
-        if (pointsShown || placingLine) offerConnectionPoints(object);
-        if (placingLine) offerMiddlesAndCentre(object);
+        if (pointsShown || placingLine) offerConnectionPoints(search, object);
+        if (placingLine) offerMiddlesAndCentre(search, object);
         if (allPointsShown) {
           CDoublePoint at;
-          if (object->FindNearestSnapPoint(p, at) != 0) best.OfferObjectPoint(p, at);
+          if (object->FindNearestSnapPoint(p, at) != 0) search.OfferObjectPoint(p, at);
         }
       }
       if (outlines) {
         CDoublePoint at;
-        if (object->FindNearestOutlinePoint(p, at) != 0) best.OfferObjectPoint(p, at);
+        if (object->FindNearestOutlinePoint(p, at) != 0) search.OfferObjectPoint(p, at);
       }
     };
-    CSnapCandidateIndex* index = CSnapCandidateIndex::ActiveFor(this);
+    auto walkMembers = [&](SnapSearch& search) {
+      const int children = m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0;
+      for (int i = 0; i < children; ++i) offerMember(search, m_pRootGroup->GetMember(i));
+    };
+    CSnapCandidateIndex::Offers offers;
+    offers.vertices = vertices;
+    offers.frame = handles;
+    offers.connectionPoints = connections && (pointsShown || placingLine);
+    offers.middlesAndCentre = connections && placingLine;
+    offers.snapPoints = connections && allPointsShown;
+    offers.outline = outlines;
+    offers.snapSettings = drawing->SnapSettings;
     // A tolerance whose square overflows lets points infinitely far off
     // snap: only the walk of every member answers it.
-    if (index != nullptr && m_pRootGroup != nullptr && std::isfinite(best.tolerance2)) {
-      CSnapCandidateIndex::Offers offers;
-      offers.vertices = vertices;
-      offers.frame = handles;
-      offers.connectionPoints = connections && (pointsShown || placingLine);
-      offers.middlesAndCentre = connections && placingLine;
-      offers.snapPoints = connections && allPointsShown;
-      offers.outline = outlines;
-      if (!index->IsBuiltFor(m_pRootGroup, offers)) index->Build(m_pRootGroup, offers);
-      std::vector<int> near;
-      index->MembersNear(p, best.tolerance2, near);
-      for (int i : near) offerMember(m_pRootGroup->GetMember(i));
+    const CSnapCandidateIndex* index =
+        m_pRootGroup != nullptr && std::isfinite(best.tolerance2)
+            ? CSnapCandidateIndex::For(this, m_pRootGroup, offers, mode != 0)
+            : nullptr;
+    if (index != nullptr) {
+      // The walk keeps the first of the nearest object points, and takes
+      // it over what the grid and guides found by the same rule as each
+      // point it is offered: the members are asked nearest first, and the
+      // first whose bound comes after the nearest point found, or ties it
+      // from a later place, ends the search.
+      SnapSearch nearest;
+      nearest.tolerance2 = best.tolerance2;
+      int nearestMember = -1;
+      CSnapCandidateIndex::Nearest members(*index, p, best.tolerance2);
+      int member = 0;
+      double bound = 0.0;
+      while (members.Next(member, bound)) {
+        if (!nearest.IsUnset() &&
+            (bound > nearest.distance || (bound == nearest.distance && member > nearestMember)))
+          break;
+        SnapSearch own;
+        own.tolerance2 = best.tolerance2;
+        offerMember(own, m_pRootGroup->GetMember(member));
+        if (own.IsUnset()) continue;
+        if (nearest.IsUnset() || own.distance < nearest.distance ||
+            (own.distance == nearest.distance && member < nearestMember)) {
+          nearest = own;
+          nearestMember = member;
+        }
+      }
+      SnapSearch walked = best;
+      if (!nearest.IsUnset()) best.OfferObjectPoint(p, nearest.point);
+      if (CSnapCandidateIndex::CheckedAgainstWalk()) {
+        walkMembers(walked);
+        CSnapCandidateIndex::NoteCheckedAnswer(SameSearch(walked, best));
+      }
     } else {
-      const int children = m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0;
-      for (int i = 0; i < children; ++i) offerMember(m_pRootGroup->GetMember(i));
+      walkMembers(best);
     }
     for (int i = 0; i < context->GetFocusMemberCount(); ++i) {
       CMapObject* member = context->GetFocusMember(i);
       if (!searched(member)) continue;
-      if (vertices) offerVertex(member);
-      if (handles && (member->m_TypeWord & ShowShapeHandles) != 0) offerFrame(member);
+      if (vertices) offerVertex(best, member);
+      if (handles && (member->m_TypeWord & ShowShapeHandles) != 0) offerFrame(best, member);
       if (connections && allPointsShown) {
-        offerConnectionPoints(member);
-        if (placingLine) offerMiddlesAndCentre(member);
+        offerConnectionPoints(best, member);
+        if (placingLine) offerMiddlesAndCentre(best, member);
       }
     }
   }
