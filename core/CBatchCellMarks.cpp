@@ -7,12 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kTagCount = 128;
-
-// The set holding each tag; index 0 is no tag.
-CBatchCellMarks* g_TagOwners[kTagCount] = {};
-
-// Stands for a retired tag, which is never handed out again.
+// Stands for a retired value, which is never handed out again.
 CBatchCellMarks* Retired() {
   return reinterpret_cast<CBatchCellMarks*>(std::uintptr_t{1});
 }
@@ -24,52 +19,113 @@ std::vector<CBatchCellMarks*>& SetsWithTables() {
   return *sets;
 }
 
-BYTE TakeFreeTag(CBatchCellMarks* owner) {
-  for (std::size_t tag = 1; tag < kTagCount; ++tag) {
-    if (g_TagOwners[tag] == nullptr) {
-      g_TagOwners[tag] = owner;
-      return static_cast<BYTE>(tag);
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
-CBatchCellMarks::CBatchCellMarks() : m_Tag(TakeFreeTag(this)) {}
+CBatchCellMarks::CBatchCellMarks() { TakeValues(); }
 
 CBatchCellMarks::~CBatchCellMarks() {
-  Clear();
-  if (m_Tag != 0) g_TagOwners[m_Tag] = nullptr;
+  m_Elsewhere.Clear();
+  ReleaseTable();
+  if (m_LostTrack) {
+    for (std::size_t i = 0; i < m_ValueCount; ++i) s_Owners[m_Values[i]] = Retired();
+  } else {
+    if (HasTag()) ClearListedMarks();
+    for (std::size_t i = 0; i < m_ValueCount; ++i) s_Owners[m_Values[i]] = nullptr;
+    s_FreeValues += m_ValueCount;
+  }
+}
+
+void CBatchCellMarks::TakeValues() {
+  if (s_FreeValues < 2) return;
+  for (std::size_t value = 1; value < 256 && m_ValueCount < 2; ++value) {
+    if (s_Owners[value] != nullptr) continue;
+    s_Owners[value] = this;
+    m_Values[m_ValueCount++] = static_cast<BYTE>(value);
+    --s_FreeValues;
+  }
+  StartAt(1);
 }
 
 void CBatchCellMarks::NoLongerGone(const CCell* cell) {
+  // The entry of the deleted cell stays in the list, and stays stale.
   m_Gone.Erase(cell);
 }
 
+bool CBatchCellMarks::TakeOver(const CCell* cell, BYTE mark) {
+  CBatchCellMarks* owner = s_Owners[mark];
+  // No set lists a cell carrying a retired value.
+  if (owner == Retired()) return true;
+  if (owner == nullptr || mark == owner->m_Current) return false;
+  try {
+    if (owner->m_Gone.Insert(const_cast<CCell*>(cell))) ++owner->m_Stale;
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
 bool CBatchCellMarks::InsertOtherwise(CCell* cell) {
-  if (m_Tag != 0) {
+  // A cell in the table keeps its place there, though the set that marked
+  // it may have let it go since.
+  if (HasTag() && !m_Elsewhere.Contains(cell)) {
     const BYTE mark = cell->GetBatchMark();
-    // Taken out since it was tagged, and still listed.
-    if (mark == m_Tag) {
-      cell->SetBatchMark(static_cast<BYTE>(m_Tag | kHeld));
-      return true;
-    }
-    // A cell in the table keeps its place there, though the set that
-    // tagged it may have let it go since.
-    if (mark == 0 && !m_Elsewhere.Contains(cell)) {
+    if (mark == 0) {
       Tag(cell);
       return true;
     }
+    // Listed first, as Tag does: the other set lets the cell go only once
+    // nothing here can fail.
+    m_Tagged.push_back(cell);
+    if (TakeOver(cell, mark)) {
+      cell->SetBatchMark(static_cast<BYTE>(m_Current));
+      m_Marked = true;
+      if (!m_Gone.Empty()) NoLongerGone(cell);
+      return true;
+    }
+    m_Tagged.pop_back();
   }
   if (m_Elsewhere.Empty()) HoldInTable();
   return m_Elsewhere.Insert(cell);
 }
 
 void CBatchCellMarks::Clear() {
+  m_Elsewhere.Clear();
+  ReleaseTable();
   if (m_LostTrack) {
     Retire();
-  } else if (m_Gone.Empty()) {
+    return;
+  }
+  if (!HasTag()) {
+    TakeValues();
+    return;
+  }
+  if (!m_Marked) return;
+  m_Marked = false;
+  // Cells deleted and made again at the same addresses would lengthen the
+  // list without end.
+  if (m_Stale * 2 > m_Tagged.size()) {
+    ClearListedMarks();
+    return;
+  }
+  if (m_CurrentAt + 1 < m_ValueCount) {
+    StartAt(m_CurrentAt + 1);
+    return;
+  }
+  if (m_ValueCount < kMostValues && s_FreeValues > kFreeToGrow) {
+    for (std::size_t value = 1; value < 256; ++value) {
+      if (s_Owners[value] != nullptr) continue;
+      s_Owners[value] = this;
+      --s_FreeValues;
+      m_Values[m_ValueCount++] = static_cast<BYTE>(value);
+      StartAt(m_ValueCount - 1);
+      return;
+    }
+  }
+  ClearListedMarks();
+}
+
+void CBatchCellMarks::ClearListedMarks() {
+  if (m_Gone.Empty()) {
     for (CCell* cell : m_Tagged) cell->SetBatchMark(0);
   } else {
     for (CCell* cell : m_Tagged)
@@ -77,8 +133,19 @@ void CBatchCellMarks::Clear() {
   }
   m_Tagged.clear();
   m_Gone.Clear();
-  m_Elsewhere.Clear();
-  ReleaseTable();
+  m_Stale = 0;
+  // Values are short: the set gives back all but the two it needs.
+  if (s_FreeValues < kFreeToGrow / 2) {
+    for (std::size_t i = 2; i < m_ValueCount; ++i) s_Owners[m_Values[i]] = nullptr;
+    s_FreeValues += m_ValueCount - 2;
+    m_ValueCount = 2;
+  }
+  StartAt(1);
+}
+
+void CBatchCellMarks::ClearEveryMark() {
+  // Within a batch the marks are its answers.
+  if (HasTag() && !m_LostTrack && !m_Marked) ClearListedMarks();
 }
 
 void CBatchCellMarks::HoldInTable() {
@@ -102,22 +169,28 @@ void CBatchCellMarks::ReleaseTable() {
 }
 
 void CBatchCellMarks::Retire() {
-  // The cells still carrying the old tag read as another set's to every
-  // set, which keeps them in its table, and their destructors report them
-  // to nobody.
-  g_TagOwners[m_Tag] = Retired();
-  m_Tag = TakeFreeTag(this);
+  // The cells still carrying the old values read as another set's to every
+  // set, which takes them over without telling anyone, and their
+  // destructors report them to nobody.
+  for (std::size_t i = 0; i < m_ValueCount; ++i) s_Owners[m_Values[i]] = Retired();
+  m_ValueCount = 0;
+  m_Current = kNoValue;
+  m_Marked = false;
+  m_Tagged.clear();
+  m_Gone.Clear();
+  m_Stale = 0;
   m_LostTrack = false;
+  TakeValues();
 }
 
 void CBatchCellMarks::CellGone(const CCell* cell) noexcept {
   // Erasing from a table takes no memory.
   for (CBatchCellMarks* set : SetsWithTables()) set->m_Elsewhere.Erase(cell);
   if (cell->GetBatchMark() == 0) return;
-  CBatchCellMarks* owner = g_TagOwners[cell->GetBatchMark() & kTagBits];
+  CBatchCellMarks* owner = s_Owners[cell->GetBatchMark()];
   if (owner == nullptr || owner == Retired()) return;
   try {
-    owner->m_Gone.Insert(const_cast<CCell*>(cell));
+    if (owner->m_Gone.Insert(const_cast<CCell*>(cell))) ++owner->m_Stale;
   } catch (...) {
     owner->m_LostTrack = true;
   }

@@ -59,6 +59,7 @@ bool CMapPage::IsLive(const CMapPage* page) { return page != nullptr && LivePage
 CMapPage::~CMapPage() {
   if (m_BatchDepth > 0) CPageEditStamp::BatchClosed();
   // Objects go while the registry they unregister from still exists.
+  if (m_pRootObject != nullptr && m_pRegistry != nullptr) m_pRegistry->ClearBatchMarks();
   delete m_pRootObject;
   m_pRootObject = nullptr;
   LivePages().erase(this);

@@ -173,6 +173,9 @@ class CReferenceRegistry {
   void AddChangedObject(CMapObject* object);
   bool IsRecalculated(CCell* cell) const { return m_Recalculated.Contains(cell); }
   void ForgetChangedCell(CCell* cell) { m_Recalculated.Erase(cell); }
+  // Before the page's objects are deleted all at once: the batches' marks
+  // are cleared in one pass, not reported cell by cell as the cells go.
+  void ClearBatchMarks() { m_Recalculated.ClearEveryMark(); }
   // Drops every mention of an object that leaves the page, and of its
   // members: batch lists, reroute counts, connection entries, the nodes of
   // its cells and its cells among the dependents. Call it before the

@@ -117,14 +117,16 @@ CMapObject* CloneOrNull(const CMapObject* source) {
 
 int CGroupObject::ComputeShadowRect() {
   bool any = false;
-  bool everyShown = true;
   CDoublePoint low;
   CDoublePoint high;
+  CGatheredUnion gathered;
+  // A group of many members keeps edge sets, which only a gathering fills.
+  gathered.exact = m_Members.GetSize() < EdgeSetMembers;
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
     CMapObject* child = m_Members[i];
     if (IsGuide(child)) continue;
     if (child->ComputeShadowRect() == 0) {
-      everyShown = false;
+      gathered.exact = false;
       continue;
     }
     if (!any) {
@@ -134,12 +136,14 @@ int CGroupObject::ComputeShadowRect() {
     } else {
       Merge(low, high, *child->GetBoundsCorner1(), *child->GetBoundsCorner2());
     }
+    // Nothing a later member's bounds do reaches this member's.
+    GatherShownMember(child, gathered);
   }
   if (!any) GetCornerBounds(&m_WorldTransform, &low, &high);
   SetBoundsCorners(low, high);
   // The union is the members' as they now are: the next layout need not
   // gather them again, unless they change meanwhile.
-  if (any) KeepUnionAsGathered(everyShown);
+  if (any) KeepUnionAsGathered(gathered);
   return any ? 1 : 0;
 }
 

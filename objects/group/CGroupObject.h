@@ -342,13 +342,25 @@ class CGroupObject : public CMapObject {
   void StoreGatheredBounds(const CDoublePoint& low, const CDoublePoint& high, bool fromMembers, bool ordered);
   // Notes a member that must be gathered again next time.
   void NoteAgain(CMapObject* member);
-  // After ComputeShadowRect has brought every member's bounds up to date
-  // and stored their union: keeps that union as gathered when a gathering
-  // of every member would store it bit for bit, so that the next layout
-  // does not walk the members again. Only a group of few members, which
-  // keeps no edge sets, and only when the walk took in every member
-  // (everyShown) as a gathering would.
-  void KeepUnionAsGathered(bool everyShown);
+  // What a gathering of every member would store, taken member by member
+  // in ComputeShadowRect's walk as soon as the member's bounds are up to
+  // date: the members are at hand there, where a second walk would fetch
+  // them again.
+  struct CGatheredUnion {
+    CDoublePoint low;
+    CDoublePoint high;
+    bool none = true;
+    bool ordered = true;
+    // False once a member holds changes not gathered yet, which only a
+    // gathering takes in, or shows nothing, which the walk leaves out.
+    bool exact = true;
+  };
+  static void GatherShownMember(CMapObject* member, CGatheredUnion& gathered);
+  // After ComputeShadowRect has stored the union of its members: keeps that
+  // union as gathered when a gathering of every member would store it bit
+  // for bit, so that the next layout does not walk the members again. Only
+  // a group of few members, which keeps no edge sets.
+  void KeepUnionAsGathered(const CGatheredUnion& gathered);
   void AddToUnion(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) const;
 
   // The members' corners, ordered, in a group of many members: an edge

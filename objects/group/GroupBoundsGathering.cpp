@@ -459,27 +459,26 @@ void CGroupObject::StoreGatheredBounds(const CDoublePoint& low, const CDoublePoi
   if (HasUngatheredBounds()) ReportBoundsChange();
 }
 
-void CGroupObject::KeepUnionAsGathered(bool everyShown) {
-  if (!everyShown || m_Members.GetSize() >= EdgeSetMembers) return;
-  // The walk GatherAllMembers makes, on members that gather nothing of
-  // their own: it writes nothing.
-  CDoublePoint low;
-  CDoublePoint high;
-  bool none = true;
-  bool ordered = true;
-  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
-    CMapObject* member = m_Members[i];
-    if (GroupBoundsGatheringIsGuide(member)) continue;
-    if (member->HasUngatheredBounds()) return;
-    member->UnionChangedBounds(low, high, none);
-    if (member->AddsToUnion() && !Ordered(member->m_BoundsCorner1, member->m_BoundsCorner2)) ordered = false;
+void CGroupObject::GatherShownMember(CMapObject* member, CGatheredUnion& gathered) {
+  // The step GatherAllMembers takes, on a member that gathers nothing of
+  // its own: it writes nothing.
+  if (!gathered.exact) return;
+  if (member->HasUngatheredBounds()) {
+    gathered.exact = false;
+    return;
   }
-  if (none || !SameBits(low, m_BoundsCorner1) || !SameBits(high, m_BoundsCorner2)) return;
+  member->UnionChangedBounds(gathered.low, gathered.high, gathered.none);
+  if (member->AddsToUnion() && !Ordered(member->m_BoundsCorner1, member->m_BoundsCorner2)) gathered.ordered = false;
+}
+
+void CGroupObject::KeepUnionAsGathered(const CGatheredUnion& gathered) {
+  if (!gathered.exact || gathered.none) return;
+  if (!SameBits(gathered.low, m_BoundsCorner1) || !SameBits(gathered.high, m_BoundsCorner2)) return;
   // As GatherAllMembers leaves a group of few members: no notes, no sets.
   DropBoundsChanges();
   m_pEdges.reset();
   m_EdgeMemberLeft = false;
-  StoreGatheredBounds(low, high, true, ordered);
+  StoreGatheredBounds(gathered.low, gathered.high, true, gathered.ordered);
 }
 
 void CGroupObject::NoteAgain(CMapObject* member) {

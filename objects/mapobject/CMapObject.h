@@ -619,6 +619,12 @@ class CMapObject : public CArchivable {
   // origin, so that it can be kept as a library item; formulas stay.
   virtual void DetachAsTemplate();
   virtual void UpdateGeometry() {}
+  // UpdateGeometry, then ComputeShadowRect with nothing between: a shape's
+  // bounds take its line ends as the paths were just cut for them.
+  virtual void UpdateGeometryAndShadow() {
+    UpdateGeometry();
+    ComputeShadowRect();
+  }
   // The page's id index hears of the new id.
   virtual void SetObjectId(int id);
   // The handle the pointer rests over, -1 for none; a group hands it to

@@ -83,8 +83,7 @@ void CMapObject::ApplyPendingUpdates() {
   if (pending(P::UpdateRelationshipPath)) UpdateRelationshipPath();
   if (pending(P::UpdateRowSegments) && GetType() != 1) UpdateRowSegments();
   if (pending(P::UpdateGeometry)) {
-    UpdateGeometry();
-    ComputeShadowRect();
+    UpdateGeometryAndShadow();
     if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
   } else if (pending(P::UpdateShadow)) {
     ComputeShadowRect();

@@ -100,6 +100,7 @@ class CShapeObject : public CMapObject {
   void SetWorldTransform(const CPointTransform* transform) override;
   // Every row's path, every section's drawn span and line-end records.
   void UpdateGeometry() override;
+  void UpdateGeometryAndShadow() override;
   // Unites the cached bounds of a shape that shows something into the box.
   int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
   // The cached bounds; answers whether the shape shows anything.

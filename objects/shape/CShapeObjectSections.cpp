@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "core/CPageContext.h"
 #include "geometry/CLineEndRecord.h"
@@ -106,6 +107,25 @@ void CShapeObject::UpdateGeometry() {
   for (int s = 0; s < m_Sections.GetSize(); ++s) m_Sections[s]->ComputePath();
 }
 
+namespace {
+// The shape whose paths were cut and line-end records placed just now, for
+// the bounds computed right after: they widen by the records as they
+// stand, as placing them again would give the same records.
+const CShapeObject* g_LineEndsJustPlaced = nullptr;
+}  // namespace
+
+void CShapeObject::UpdateGeometryAndShadow() {
+  UpdateGeometry();
+  const CShapeObject* outer = std::exchange(g_LineEndsJustPlaced, this);
+  try {
+    ComputeShadowRect();
+  } catch (...) {
+    g_LineEndsJustPlaced = outer;
+    throw;
+  }
+  g_LineEndsJustPlaced = outer;
+}
+
 void CShapeObject::DrawLineEnds(const COLORREF* colour) {
   CPageContext* context = GetPageContext();
   COutputDevice* device = context != nullptr ? context->GetOutputDevice() : nullptr;
@@ -157,9 +177,14 @@ CLineEndRecord* CShapeObject::PlaceLineEnd(CGeometrySection* section, bool begin
 void CShapeObject::ExtendByLineEnds(CGeometrySection* section, double scale, CDoublePoint* min, CDoublePoint* max) {
   const int count = section->GetRowCount();
   if (section->Filled.IsTrue() || count < 2) return;
+  // ComputePath placed the records of a visible open section it owns from
+  // the same rows, ends, size and scale.
+  const bool placed = g_LineEndsJustPlaced == this && section->GetOwner() == this && section->Visible.IsTrue();
   for (const bool begin : {true, false}) {
     if (section->GetRow(begin ? 1 : count - 1)->GetPoints().GetSize() == 0) continue;
-    if (CLineEndRecord* record = PlaceLineEnd(section, begin, scale)) record->ExtendBounds(min, max);
+    CLineEndRecord* record =
+        placed ? section->LineEndFor(begin, begin ? m_LineBegin : m_LineEnd) : PlaceLineEnd(section, begin, scale);
+    if (record != nullptr) record->ExtendBounds(min, max);
   }
 }
 

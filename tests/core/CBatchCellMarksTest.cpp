@@ -40,28 +40,33 @@ class CellSlots {
 // Marks sets checked against standard sets of slot numbers, several sets
 // taking in the same cells (as registries of two pages can), cells deleted
 // and made again at the same address between and within batches, sets
-// emptied, and sets deleted and made again; tagless names a set made
-// after every tag was taken, which keeps its cells in its table.
-void CheckAgainstStandardSets(std::vector<std::unique_ptr<CBatchCellMarks>>& sets, std::uint32_t seed) {
+// emptied (one step in clearEvery), and sets deleted and made again;
+// tagless names a set made after every value was taken, which keeps its
+// cells in its table. Emptied often, a set runs through all its values and
+// clears its cells' marks many times over.
+void CheckAgainstStandardSets(std::vector<std::unique_ptr<CBatchCellMarks>>& sets, std::uint32_t seed,
+                              unsigned clearEvery = 50) {
   CellSlots cells(300);
   std::vector<std::set<std::size_t>> expected(sets.size());
   std::mt19937 random(seed);
   const auto pickCell = [&] { return static_cast<std::size_t>(random() % cells.Size()); };
   const auto pickSet = [&] { return static_cast<std::size_t>(random() % sets.size()); };
   for (int step = 0; step < 20000; ++step) {
-    const unsigned what = random() % 100;
     const std::size_t s = pickSet();
     const std::size_t c = pickCell();
+    if (random() % clearEvery == 0) {
+      sets[s]->Clear();
+      expected[s].clear();
+      continue;
+    }
+    const unsigned what = random() % 100;
     if (what < 55) {
       ASSERT_EQ(sets[s]->Insert(cells.At(c)), expected[s].insert(c).second) << "step " << step;
     } else if (what < 80) {
       ASSERT_EQ(sets[s]->Erase(cells.At(c)), expected[s].erase(c) != 0) << "step " << step;
-    } else if (what < 97) {
+    } else if (what < 98) {
       cells.Remake(c);
       for (auto& held : expected) held.erase(c);
-    } else if (what < 99) {
-      sets[s]->Clear();
-      expected[s].clear();
     } else {
       sets[s] = std::make_unique<CBatchCellMarks>();
       expected[s].clear();
@@ -73,16 +78,18 @@ void CheckAgainstStandardSets(std::vector<std::unique_ptr<CBatchCellMarks>>& set
               << "step " << step << " set " << i << " cell " << j;
     }
   }
-  // Emptied, the sets leave no mark behind: a cell they held is new to
-  // every set after them.
-  for (auto& set : sets) set->Clear();
+  // Gone, the sets leave no mark behind: a cell they held is new to every
+  // set after them.
+  for (auto& set : sets) set.reset();
   for (std::size_t j = 0; j < cells.Size(); ++j) EXPECT_EQ(cells.At(j)->GetBatchMark(), 0) << "cell " << j;
+  for (auto& set : sets) set = std::make_unique<CBatchCellMarks>();
 }
 
 TEST(CBatchCellMarks, AgreesWithStandardSetsAsCellsComeAndGo) {
   std::vector<std::unique_ptr<CBatchCellMarks>> sets;
   for (int i = 0; i < 3; ++i) sets.push_back(std::make_unique<CBatchCellMarks>());
   for (std::uint32_t seed : {1u, 73u, 2026u}) CheckAgainstStandardSets(sets, seed);
+  for (std::uint32_t seed : {5u, 811u}) CheckAgainstStandardSets(sets, seed, 3);
 }
 
 TEST(CBatchCellMarks, AgreesWithStandardSetsWhenEveryTagIsTaken) {
@@ -91,8 +98,8 @@ TEST(CBatchCellMarks, AgreesWithStandardSetsWhenEveryTagIsTaken) {
     holders.push_back(std::make_unique<CBatchCellMarks>());
     if (!holders.back()->HasTag()) break;
   }
-  ASSERT_FALSE(holders.back()->HasTag()) << "there are no more than 127 tags";
-  // A set with a tag, one without, and the first set made once a tag is
+  ASSERT_FALSE(holders.back()->HasTag()) << "no more than 127 sets hold values";
+  // A set with values, one without, and the first set made once values are
   // free again.
   std::vector<std::unique_ptr<CBatchCellMarks>> sets;
   sets.push_back(std::move(holders.front()));
@@ -101,6 +108,7 @@ TEST(CBatchCellMarks, AgreesWithStandardSetsWhenEveryTagIsTaken) {
   sets.push_back(std::make_unique<CBatchCellMarks>());
   EXPECT_TRUE(sets.back()->HasTag());
   CheckAgainstStandardSets(sets, 9);
+  CheckAgainstStandardSets(sets, 10, 3);
 }
 
 TEST(CBatchCellMarks, ASetGoingFirstClearsTheMarksOfItsCells) {

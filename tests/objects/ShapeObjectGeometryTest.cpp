@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -119,6 +120,74 @@ TEST(ShapeObjectSections, FilledInvisibleAndSingleRowSectionsAreDrawnWhole) {
     EXPECT_EQ(-1, section->m_BeginCutIndex) << s;
     EXPECT_EQ(-1, section->m_EndCutIndex) << s;
     EXPECT_GT(section->GetRow(0)->GetPoints().GetSize(), 0) << s;
+  }
+}
+
+// Two shapes given the same edits: one through its pending updates, whose
+// bounds take the line ends its paths were just cut for, one through the
+// plain calls, whose bounds place them again. Sections open and closed,
+// shown and not, with and without ends; some rounds change the ends alone
+// and compute the bounds without new paths.
+TEST(ShapeObjectSections, BoundsAfterNewPathsTakeTheLineEndsAsPlacingThemAgainWould) {
+  KindsPage page;
+  CShapeObject* twins[2] = {AddShape(page, 200, 100), AddShape(page, 200, 100)};
+  for (CShapeObject* shape : twins) {
+    shape_kinds::AddSection(*shape, {{0, 0}, {60, 10}, {120, 80}});
+    shape_kinds::AddSection(*shape, {{10, 90}, {40, 20}});
+    AddRectangle(*shape, 5, 5, 50, 40);
+    shape_kinds::AddSection(*shape, {{30, 30}});
+  }
+  std::mt19937 random(8213);
+  const int types[] = {0, 1, 3, 4, 13, 28, 45};
+  std::uniform_int_distribution<int> pickType(0, static_cast<int>(std::size(types)) - 1);
+  std::uniform_int_distribution<int> pickSize(0, 6);
+  std::uniform_real_distribution<double> place(-150, 150);
+  std::bernoulli_distribution coin(0.5);
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    const int begin = types[pickType(random)];
+    const int end = types[pickType(random)];
+    const int size = pickSize(random);
+    const int weight = 1 + pickSize(random) * 3;
+    const bool newPaths = round % 4 != 3;
+    const double x = place(random);
+    const double y = place(random);
+    const int section = pickSize(random) % 4;
+    const int row = section == 3 ? 0 : pickSize(random) % 2 + 1;
+    const bool toggleShown = coin(random);
+    const bool toggleFilled = coin(random);
+    for (CShapeObject* shape : twins) {
+      shape->m_LineBegin = begin;
+      shape->m_LineEnd = end;
+      shape->m_LineEndSize = size;
+      shape->m_LineWeight = weight;
+      if (!newPaths) continue;
+      shape->m_Cells.OriginX.SetDouble(x);
+      CGeometrySection* edited = shape->m_Sections[section];
+      if (row < edited->GetRowCount()) edited->GetRow(row)->Y.SetDouble(y);
+      if (toggleShown) edited->Visible.SetValue(edited->Visible.IsTrue() ? 0 : 1);
+      if (toggleFilled && section != 2) edited->Filled.SetValue(edited->Filled.IsTrue() ? 0 : 1);
+      shape->SetWorldTransform(&shape->m_WorldTransform);
+    }
+    if (newPaths) {
+      twins[0]->m_StateFlags = PendingUpdate::UpdateGeometry;
+      twins[0]->ApplyPendingUpdates();
+      twins[1]->UpdateGeometry();
+    } else {
+      twins[0]->ComputeShadowRect();
+    }
+    twins[1]->ComputeShadowRect();
+    // Bit for bit: the same numbers through the same operations.
+    EXPECT_EQ(0, std::memcmp(twins[0]->GetBoundsCorner1(), twins[1]->GetBoundsCorner1(), sizeof(CDoublePoint)));
+    EXPECT_EQ(0, std::memcmp(twins[0]->GetBoundsCorner2(), twins[1]->GetBoundsCorner2(), sizeof(CDoublePoint)));
+    for (int s = 0; s < 4; ++s) {
+      const CGeometrySection* a = twins[0]->m_Sections[s];
+      const CGeometrySection* b = twins[1]->m_Sections[s];
+      EXPECT_EQ(a->m_BeginCutRow, b->m_BeginCutRow) << s;
+      EXPECT_EQ(a->m_EndCutRow, b->m_EndCutRow) << s;
+      EXPECT_EQ(a->m_BeginCutIndex, b->m_BeginCutIndex) << s;
+      EXPECT_EQ(a->m_EndCutIndex, b->m_EndCutIndex) << s;
+    }
   }
 }
 
