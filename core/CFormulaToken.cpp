@@ -5,14 +5,42 @@
 #include <cstring>
 #include <new>
 
+#include "core/CFormulaBlockPool.h"
+
 // A map holds millions of tokens: a field added for one kind is paid by all.
 static_assert(sizeof(CFormulaToken) <= 16, "a token holds its kind and one operand, its text or its arguments");
 
 CFormulaTokenArray::~CFormulaTokenArray() {
   // Its tokens, and those of its calls' arguments, own nothing.
-  if (m_Capacity == kPackedWithoutTexts) return;
+  if ((m_Capacity & kPackedRoot) != 0 && (m_Capacity & kRootHoldsTexts) == 0) return;
   RemoveAll();
-  if (m_Capacity != 0) ::operator delete(m_pTokens);
+  if (OwnedCapacity() != 0) ::operator delete(m_pTokens);
+}
+
+void CFormulaTokenArray::operator delete(CFormulaTokenArray* array, std::destroying_delete_t) {
+  if (array == nullptr) return;
+  const std::uint32_t capacity = array->m_Capacity;
+  array->~CFormulaTokenArray();
+  const std::size_t grains = (capacity & kPackedRoot) != 0 ? capacity & kPooledGrains : 0;
+  if (grains != 0)
+    CFormulaBlockPool::Formulas().Free(array, grains * CFormulaBlockPool::kGrain);
+  else
+    ::operator delete(static_cast<void*>(array));
+}
+
+CFormulaTokenArray* CFormulaTokenArray::NewPackedBlock(std::size_t bytes) {
+  static_assert(CFormulaBlockPool::kLargestPooled / CFormulaBlockPool::kGrain <= kPooledGrains,
+                "a pooled block's size fits its root's capacity");
+  CFormulaBlockPool& pool = CFormulaBlockPool::Formulas();
+  if (!pool.Serves(bytes)) {
+    auto* made = ::new (::operator new(bytes)) CFormulaTokenArray;
+    made->m_Capacity = kPackedRoot;
+    return made;
+  }
+  auto* made = ::new (pool.Allocate(bytes)) CFormulaTokenArray;
+  made->m_Capacity =
+      kPackedRoot | static_cast<std::uint32_t>((bytes + CFormulaBlockPool::kGrain - 1) / CFormulaBlockPool::kGrain);
+  return made;
 }
 
 void CFormulaTokenArray::Grow(std::uint32_t capacity) {
@@ -99,27 +127,28 @@ CFormulaTokenArray* CFormulaTokenArray::Packed() {
                     sizeof(CFormulaToken) % alignof(CFormulaTokenArray) == 0,
                 "every part of a packed block keeps the alignment of what follows it");
   // The only step that can fail comes first; the moves after it cannot.
-  void* block = ::operator new(sizeof(CFormulaTokenArray) + PackedBytes());
-  auto* packed = ::new (block) CFormulaTokenArray;
-  unsigned char* next = static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray);
+  const std::size_t bytes = sizeof(CFormulaTokenArray) + PackedBytes();
+  CFormulaTokenArray* packed = NewPackedBlock(bytes);
+  unsigned char* next = reinterpret_cast<unsigned char*>(packed) + sizeof(CFormulaTokenArray);
+  const std::uint32_t made = packed->m_Capacity;
   bool holdsTexts = false;
   packed->PackFrom(*this, next, holdsTexts);
-  if (!holdsTexts) packed->m_Capacity = kPackedWithoutTexts;
+  packed->m_Capacity = RootCapacity(made, holdsTexts);
   return packed;
 }
 
 CFormulaTokenArray* CFormulaTokenArray::PackedFrom(CFormulaToken* tokens, int count) {
   const auto size = static_cast<std::uint32_t>(std::max(count, 0));
-  void* block = ::operator new(sizeof(CFormulaTokenArray) + size * sizeof(CFormulaToken));
-  auto* packed = ::new (block) CFormulaTokenArray;
-  packed->m_pTokens = reinterpret_cast<CFormulaToken*>(static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray));
+  const std::size_t bytes = sizeof(CFormulaTokenArray) + size * sizeof(CFormulaToken);
+  CFormulaTokenArray* packed = NewPackedBlock(bytes);
+  packed->m_pTokens = reinterpret_cast<CFormulaToken*>(packed + 1);
   packed->m_Size = size;
   bool holdsTexts = false;
   for (std::uint32_t i = 0; i < size; ++i) {
     const CFormulaToken* token = new (packed->m_pTokens + i) CFormulaToken(std::move(tokens[i]));
     if (token->Extra() != nullptr) holdsTexts = true;
   }
-  if (!holdsTexts) packed->m_Capacity = kPackedWithoutTexts;
+  packed->m_Capacity = RootCapacity(packed->m_Capacity, holdsTexts);
   return packed;
 }
 
@@ -359,7 +388,9 @@ void CPackedFormulaShape::SizesFrom(int array, std::vector<int>& sizes) const {
 }
 
 CFormulaTokenArray* CPackedFormulaShape::Make() const {
-  auto* block = static_cast<unsigned char*>(::operator new(m_Bytes));
+  CFormulaTokenArray* const made = CFormulaTokenArray::NewPackedBlock(m_Bytes);
+  const std::uint32_t where = made->m_Capacity;
+  auto* block = reinterpret_cast<unsigned char*>(made);
   std::memcpy(block, m_Image.get(), m_Bytes);
   const auto base = reinterpret_cast<std::uintptr_t>(block);
   for (const std::uint32_t at : m_Relocations) {
@@ -368,7 +399,6 @@ CFormulaTokenArray* CPackedFormulaShape::Make() const {
     word += base;
     std::memcpy(block + at, &word, sizeof word);
   }
-  auto* made = reinterpret_cast<CFormulaTokenArray*>(block);
-  if (!m_HasTextTokens) made->m_Capacity = CFormulaTokenArray::kPackedWithoutTexts;
+  made->m_Capacity = CFormulaTokenArray::RootCapacity(where, m_HasTextTokens);
   return made;
 }

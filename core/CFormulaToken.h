@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -161,9 +162,13 @@ class CFormulaTokenArray {
   CFormulaTokenArray(const CFormulaTokenArray&) = delete;
   CFormulaTokenArray& operator=(const CFormulaTokenArray&) = delete;
   ~CFormulaTokenArray();
-  // A packed formula's block is one allocation of its own size: every array
-  // goes back through the plain form.
+  // A packed formula's block is one allocation of its own size, most of
+  // them from the formulas' pool: an array is given back as its root says
+  // it was made.
   static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(CFormulaTokenArray* array, std::destroying_delete_t);
+  // Only for a plain array whose construction failed: deleting an array
+  // takes the form above.
   static void operator delete(void* block) { ::operator delete(block); }
 
   int GetSize() const { return static_cast<int>(m_Size); }
@@ -197,12 +202,26 @@ class CFormulaTokenArray {
 
  private:
   friend class CPackedFormulaShape;
-  // The capacity a packed formula's root takes when no token in its block
-  // holds a text: its destructor then leaves the tokens unread. Closing a
-  // map frees millions of formulas, and reading every token of each only
-  // to find nothing to free cost more than giving the block back.
-  static constexpr std::uint32_t kPackedWithoutTexts = UINT32_MAX;
-  std::uint32_t OwnedCapacity() const { return m_Capacity == kPackedWithoutTexts ? 0 : m_Capacity; }
+  // A packed formula's root says so in its capacity, with whether a token
+  // of its block holds a text and, for a block from the formulas' pool,
+  // the block's size in the pool's grains (0 for a block of its own).
+  // Without a text its destructor leaves the tokens unread: closing a map
+  // frees millions of formulas, and reading every token of each only to
+  // find nothing to free cost more than giving the block back. The size
+  // is what giving a pooled block back needs, which reading the tokens
+  // for it would cost as much.
+  static constexpr std::uint32_t kPackedRoot = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kRootHoldsTexts = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kPooledGrains = kRootHoldsTexts - 1;
+  std::uint32_t OwnedCapacity() const { return (m_Capacity & kPackedRoot) != 0 ? 0 : m_Capacity; }
+  // A packed block of bytes, from the pool when it serves blocks that
+  // large, its root's capacity saying where it came from.
+  static CFormulaTokenArray* NewPackedBlock(std::size_t bytes);
+  // The root's capacity once its tokens are in: where the block came
+  // from (as NewPackedBlock gave it) and whether a token holds a text.
+  static std::uint32_t RootCapacity(std::uint32_t made, bool holdsTexts) {
+    return made | (holdsTexts ? kRootHoldsTexts : 0);
+  }
   void Grow(std::uint32_t capacity);
   // The bytes a packed copy of this array's tokens and arguments takes
   // after its own header.

@@ -21,7 +21,7 @@ int CMemberList::Add(CMapObject* member) {
   // Its place, known here for nothing, spares a scan to whoever asks first.
   if (member != nullptr) member->m_IndexHint = at;
   CountIn(member);
-  if (!m_GuidesStale && MemberListIsGuide(member)) m_Guides.push_back(member);
+  if (!m_GuidesStale && MemberListIsGuide(member)) AddGuide(member);
   return at;
 }
 
@@ -36,7 +36,7 @@ void CMemberList::InsertAt(int index, CMapObject* member) {
   // it is the last guide; before another member its place among the
   // guides is found by the next question.
   if (index >= count)
-    m_Guides.push_back(member);
+    AddGuide(member);
   else
     m_GuidesStale = true;
 }
@@ -46,16 +46,16 @@ void CMemberList::RemoveAt(int index) {
   CMapObjectArray::RemoveAt(index);
   NoteChange();
   CountOut(member);
-  if (m_GuidesStale) return;
+  if (m_GuidesStale || m_Guides == nullptr) return;
   // Known by the list alone: a member listed once among the guides is the
   // one leaving; listed more than once, which of its places left is not
   // known without a walk.
-  const auto first = std::find(m_Guides.begin(), m_Guides.end(), member);
-  if (first == m_Guides.end()) return;
-  if (std::find(first + 1, m_Guides.end(), member) != m_Guides.end())
+  const auto first = std::find(m_Guides->begin(), m_Guides->end(), member);
+  if (first == m_Guides->end()) return;
+  if (std::find(first + 1, m_Guides->end(), member) != m_Guides->end())
     m_GuidesStale = true;
   else
-    m_Guides.erase(first);
+    m_Guides->erase(first);
 }
 
 void CMemberList::RemoveAtPlaces(const std::vector<int>& places) {
@@ -70,7 +70,8 @@ void CMemberList::RemoveAtPlaces(const std::vector<int>& places) {
       CMapObject* member = members[i];
       CountOut(member);
       // Which of the guides' places left is found by the next question.
-      if (!m_GuidesStale && std::find(m_Guides.begin(), m_Guides.end(), member) != m_Guides.end())
+      if (!m_GuidesStale && m_Guides != nullptr &&
+          std::find(m_Guides->begin(), m_Guides->end(), member) != m_Guides->end())
         m_GuidesStale = true;
       continue;
     }
@@ -83,20 +84,25 @@ void CMemberList::RemoveAtPlaces(const std::vector<int>& places) {
 void CMemberList::RemoveAll() {
   CMapObjectArray::RemoveAll();
   NoteChange();
-  m_Guides.clear();
+  m_Guides.reset();
   m_GuidesStale = false;
-  m_Listed.clear();
-  m_ListedKnown = false;
+  m_Listed.reset();
 }
 
 const std::vector<CMapObject*>& CMemberList::Guides() const {
   if (m_GuidesStale) {
-    m_Guides.clear();
+    if (m_Guides != nullptr) m_Guides->clear();
     for (int i = 0; i < GetSize(); ++i)
-      if (CMapObject* member = (*this)[i]; MemberListIsGuide(member)) m_Guides.push_back(member);
+      if (CMapObject* member = (*this)[i]; MemberListIsGuide(member)) AddGuide(member);
     m_GuidesStale = false;
   }
-  return m_Guides;
+  static const std::vector<CMapObject*> none;
+  return m_Guides != nullptr ? *m_Guides : none;
+}
+
+void CMemberList::AddGuide(CMapObject* guide) const {
+  if (m_Guides == nullptr) m_Guides = std::make_unique<std::vector<CMapObject*>>();
+  m_Guides->push_back(guide);
 }
 
 bool CMemberList::Holds(const CMapObject* member) const {
@@ -105,32 +111,31 @@ bool CMemberList::Holds(const CMapObject* member) const {
       if ((*this)[i] == member) return true;
     return false;
   };
-  if (member == nullptr || (!m_ListedKnown && GetSize() < CountedFrom)) return walk();
-  if (!m_ListedKnown) {
+  if (member == nullptr || (m_Listed == nullptr && GetSize() < CountedFrom)) return walk();
+  if (m_Listed == nullptr) {
     try {
+      auto listed = std::make_unique<std::unordered_map<const CMapObject*, int>>();
       for (int i = 0; i < GetSize(); ++i)
-        if (const CMapObject* each = (*this)[i]) ++m_Listed[each];
+        if (const CMapObject* each = (*this)[i]) ++(*listed)[each];
+      m_Listed = std::move(listed);
     } catch (...) {
-      m_Listed.clear();
       return walk();
     }
-    m_ListedKnown = true;
   }
-  return m_Listed.count(member) != 0;
+  return m_Listed->count(member) != 0;
 }
 
 void CMemberList::CountIn(const CMapObject* member) {
-  if (!m_ListedKnown || member == nullptr) return;
+  if (m_Listed == nullptr || member == nullptr) return;
   try {
-    ++m_Listed[member];
+    ++(*m_Listed)[member];
   } catch (...) {
-    m_Listed.clear();
-    m_ListedKnown = false;
+    m_Listed.reset();
   }
 }
 
 void CMemberList::CountOut(const CMapObject* member) {
-  if (!m_ListedKnown || member == nullptr) return;
-  const auto found = m_Listed.find(member);
-  if (found != m_Listed.end() && --found->second == 0) m_Listed.erase(found);
+  if (m_Listed == nullptr || member == nullptr) return;
+  const auto found = m_Listed->find(member);
+  if (found != m_Listed->end() && --found->second == 0) m_Listed->erase(found);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -61,8 +62,9 @@ class CMemberList : private CMapObjectArray {
  private:
   // m_Guides lists the guides in member order unless m_GuidesStale, when a
   // guide came in somewhere other than the end (or twice): the next
-  // question then walks the members once.
-  mutable std::vector<CMapObject*> m_Guides;
+  // question then walks the members once. Null while there are none, as in
+  // nearly every group: a map holds two groups for each of its topics.
+  mutable std::unique_ptr<std::vector<CMapObject*>> m_Guides;
   mutable bool m_GuidesStale = false;
   std::uint64_t m_Changes = 0;
   void NoteChange();
@@ -71,9 +73,10 @@ class CMemberList : private CMapObjectArray {
   static constexpr int CountedFrom = 16;
   void CountIn(const CMapObject* member);
   void CountOut(const CMapObject* member);
+  void AddGuide(CMapObject* guide) const;
   // How often each member is listed (none for empty places), once a long
   // list was asked; kept with every change after that. Dropped, to be
   // counted again when next asked, when keeping it failed for want of memory.
-  mutable std::unordered_map<const CMapObject*, int> m_Listed;
-  mutable bool m_ListedKnown = false;
+  // Null until then: most lists are never long.
+  mutable std::unique_ptr<std::unordered_map<const CMapObject*, int>> m_Listed;
 };

@@ -436,5 +436,6 @@ class CShapeObject : public CMapObject {
  private:
   // The points a drag of edit mode 5 or 11 moves: DragTo carries no list,
   // so PrepareDrag keeps a copy of the one it was given until FinishDrag.
-  CPodArray m_DragPoints;
+  // Made for the drag: a map holds many shapes, and drags one at a time.
+  std::unique_ptr<CPodArray> m_DragPoints;
 };

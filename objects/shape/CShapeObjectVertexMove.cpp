@@ -144,11 +144,12 @@ void CShapeObject::PrepareDrag(void* arg) {
   CMapObject::PrepareDrag(ownDrag ? nullptr : arg);
   const auto* selected = static_cast<const CPodArray*>(arg);
   if (IsHandleDrag(mode)) {
-    m_DragPoints.RemoveAll();
+    m_DragPoints.reset();
     if (selected == nullptr) return;
-    m_DragPoints.Copy(*selected);
-    for (int i = 0; i < m_DragPoints.GetSize(); ++i) {
-      const CSelectedPoint point = m_DragPoints[i];
+    m_DragPoints = std::make_unique<CPodArray>();
+    m_DragPoints->Copy(*selected);
+    for (int i = 0; i < m_DragPoints->GetSize(); ++i) {
+      const CSelectedPoint point = (*m_DragPoints)[i];
       CGeometryRow* row = RowOf(*this, point);
       if (row == nullptr) continue;
       if (row->GetRowType() == RowLineTo && point.Index != 0) {
@@ -182,7 +183,8 @@ void CShapeObject::DragTo(const CDoublePoint& point, int toggle) {
   CMapObject::DragTo(point, toggle);
   const int mode = GetGeometryEditMode();
   if (IsHandleDrag(mode)) {
-    MoveSelectedHandles(point, &m_DragPoints);
+    const CPodArray none;
+    MoveSelectedHandles(point, m_DragPoints != nullptr ? m_DragPoints.get() : &none);
     return;
   }
   if (mode == kPlaceSegmentVertex) {
@@ -371,7 +373,7 @@ int CShapeObject::FinishDrag(void* reserved) {
   } else {
     m_TextBlock->OnOwnerGlueUpdate(selected);
   }
-  m_DragPoints.RemoveAll();
+  m_DragPoints.reset();
   return CMapObject::FinishDrag(reserved);
 }
 

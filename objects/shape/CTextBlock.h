@@ -365,6 +365,12 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   double GetTextPinY() const { return TextPinY.GetValue(); }
   CMapObject* GetOwner() const { return m_Owner; }
   CString GetText() const { return TheText.GetText(); }
+  // The text box as a resize drag leaves it, in the shape's frame: its
+  // size and the shape point of its origin; zero before any.
+  CDoublePoint GetDragSize() const { return m_Edit != nullptr ? m_Edit->dragSize : CDoublePoint(); }
+  CDoublePoint GetDragOrigin() const { return m_Edit != nullptr ? m_Edit->dragOrigin : CDoublePoint(); }
+  void SetDragSize(CDoublePoint size) { Edit().dragSize = size; }
+  void SetDragOrigin(CDoublePoint origin) { Edit().dragOrigin = origin; }
 
  public:
   // Members keep the names that the file formats and formulas use.
@@ -373,8 +379,6 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   CDoublePoint m_Offset;
   CDoublePoint m_TextMin;
   CDoublePoint m_TextMax;
-  CDoublePoint m_DragSize;
-  CDoublePoint m_DragOrigin;
   CMapObject* m_Owner = nullptr;
   CStringCell TheText;
   CDoubleCell TextWidth;
@@ -413,10 +417,22 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // Clears a formula through the owner, or directly without one.
   void ClearFormulaOf(CCell* cell, int recordUndo);
 
-  // The run ends AdjustRunsForReplace left once it had removed runs and
-  // before it moved the ends: what undo of the replacement puts back.
-  std::vector<int> m_EndsBeforeAdjustChar;
-  std::vector<int> m_EndsBeforeAdjustPara;
+  // What a drag of the text box and a replacement of text keep from one
+  // call to the next. Made by the first of them: a map holds thousands of
+  // text blocks, and edits a few.
+  struct CEditState {
+    CDoublePoint dragSize;
+    CDoublePoint dragOrigin;
+    // The run ends AdjustRunsForReplace left once it had removed runs and
+    // before it moved the ends: what undo of the replacement puts back.
+    std::vector<int> endsBeforeAdjustChar;
+    std::vector<int> endsBeforeAdjustPara;
+  };
+  CEditState& Edit() {
+    if (m_Edit == nullptr) m_Edit = std::make_unique<CEditState>();
+    return *m_Edit;
+  }
+  std::unique_ptr<CEditState> m_Edit;
 
   // The pieces Draw lays the text out into, as LayoutOver leaves them with
   // m_TextMin and m_TextMax, and m_Lines empty. On a measuring device they

@@ -136,8 +136,8 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
   const bool exact = edit->restoresRunEnds && static_cast<int>(edit->charEnds.size()) == m_Character.GetSize() &&
                      static_cast<int>(edit->paraEnds.size()) == m_Paragraf.GetSize();
   if (exact) {
-    m_EndsBeforeAdjustChar = EndsOf(m_Character);
-    m_EndsBeforeAdjustPara = EndsOf(m_Paragraf);
+    Edit().endsBeforeAdjustChar = EndsOf(m_Character);
+    Edit().endsBeforeAdjustPara = EndsOf(m_Paragraf);
     RestoreEnds(m_Character, edit->charEnds);
     RestoreEnds(m_Paragraf, edit->paraEnds);
   } else {
@@ -152,8 +152,8 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
     record->edit.end = a + edit->text.GetLength();
     record->edit.viewHandle = edit->viewHandle;
     record->edit.restoresRunEnds = true;
-    record->edit.charEnds = m_EndsBeforeAdjustChar;
-    record->edit.paraEnds = m_EndsBeforeAdjustPara;
+    record->edit.charEnds = Edit().endsBeforeAdjustChar;
+    record->edit.paraEnds = Edit().endsBeforeAdjustPara;
     undo->RecordAction(std::make_unique<CUndoAction>(UndoTextReplace, m_Owner, std::move(record)));
   }
   TheText.SetText(old.Left(a) + edit->text + old.Mid(b));
@@ -165,8 +165,8 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
 int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
   const int n = text.GetLength();
   const int d = n - (b - a);
-  m_EndsBeforeAdjustChar = EndsOf(m_Character);
-  m_EndsBeforeAdjustPara = EndsOf(m_Paragraf);
+  Edit().endsBeforeAdjustChar = EndsOf(m_Character);
+  Edit().endsBeforeAdjustPara = EndsOf(m_Paragraf);
 
   // A paragraph whose line feed the range covers goes; the one after it
   // takes over its characters.
@@ -175,7 +175,7 @@ int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
   if (first != -1) {
     if (b < EndOf(m_Paragraf, last) || last == m_Paragraf.GetSize() - 1) --last;
     for (int i = last; i >= first; --i) RemoveParagraphRun(i);
-    m_EndsBeforeAdjustPara = EndsOf(m_Paragraf);
+    Edit().endsBeforeAdjustPara = EndsOf(m_Paragraf);
     if (first < m_Paragraf.GetSize()) {
       SetEnd(m_Paragraf, first, a + n + std::max(0, EndOf(m_Paragraf, first) - b));
       for (int i = first + 1; i < m_Paragraf.GetSize(); ++i)
@@ -187,7 +187,7 @@ int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
   // text; there is nothing to adjust.
   if (m_Character.GetSize() == 0) return 1;
   if (m_Character.GetSize() == 1) {
-    m_EndsBeforeAdjustChar = EndsOf(m_Character);
+    Edit().endsBeforeAdjustChar = EndsOf(m_Character);
     if (m_Character[0] != nullptr) m_Character[0]->m_EndPosition += d;
     return 1;
   }
@@ -203,7 +203,7 @@ int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
     // An insertion at the start of a run joins the run before it.
     --first;
   }
-  m_EndsBeforeAdjustChar = EndsOf(m_Character);
+  Edit().endsBeforeAdjustChar = EndsOf(m_Character);
   if (first >= 0) SetEnd(m_Character, first, a + n + std::max(0, EndOf(m_Character, first) - b));
   for (int i = first + 1; i < m_Character.GetSize(); ++i)
     if (m_Character[i] != nullptr) m_Character[i]->m_EndPosition += d;

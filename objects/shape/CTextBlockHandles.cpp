@@ -74,8 +74,8 @@ void CTextBlock::DrawOutline() {
   if (device == nullptr) return;
   const int mode = m_Owner != nullptr ? m_Owner->GetGeometryEditMode() : -1;
   if (mode == kResizeTextBox) {
-    const CDoublePoint corners[4] = {
-        {0.0, 0.0}, {0.0, m_DragSize.y}, {m_DragSize.x, m_DragSize.y}, {m_DragSize.x, 0.0}};
+    const CDoublePoint size = GetDragSize();
+    const CDoublePoint corners[4] = {{0.0, 0.0}, {0.0, size.y}, {size.x, size.y}, {size.x, 0.0}};
     POINT at[4];
     for (int i = 0; i < 4; ++i) at[i] = context->PageToDevicePoint(MapDragPoint(corners[i], &m_Placement));
     device->MoveTo(at[0].x, at[0].y);
@@ -181,13 +181,15 @@ int CTextBlock::HitTest(const CDoublePoint& page) { return HitTestText(&page); }
 CDoublePoint CTextBlock::MapDragPoint(CDoublePoint point, const CPointTransform* transform) const {
   const double angle = TextAngle.GetValue();
   const CDoublePoint turned = Turn(point, angle);
-  CPointTransform record(m_DragOrigin.x + turned.x, m_DragOrigin.y + turned.y, angle, 1, 1);
+  const CDoublePoint origin = GetDragOrigin();
+  CPointTransform record(origin.x + turned.x, origin.y + turned.y, angle, 1, 1);
   record.Apply(transform);
   return CDoublePoint(record.m_offsetX, record.m_offsetY);
 }
 
 CDoublePoint CTextBlock::PageToDragBox(CDoublePoint page) const {
-  CPointTransform record(m_DragOrigin.x, m_DragOrigin.y, TextAngle.GetValue(), 1, 1);
+  const CDoublePoint origin = GetDragOrigin();
+  CPointTransform record(origin.x, origin.y, TextAngle.GetValue(), 1, 1);
   record.Apply(&m_Placement);
   const CDoublePoint turned = Turn(CDoublePoint(page.x - record.m_offsetX, page.y - record.m_offsetY), -record.m_angle);
   return CDoublePoint(record.m_signX * turned.x, record.m_signY * turned.y);
@@ -204,8 +206,10 @@ void CTextBlock::OnOwnerMoveEnds(const CPodArray* /*points*/) {
       ClearFormulaOf(&TextOriginY, 1);
       break;
     case kResizeTextBox: {
-      TextToShape(&m_DragOrigin, CDoublePoint(0.0, 0.0));
-      m_DragSize = CDoublePoint(TextWidth.GetValue(), TextHeight.GetValue());
+      CDoublePoint origin;
+      TextToShape(&origin, CDoublePoint(0.0, 0.0));
+      SetDragOrigin(origin);
+      SetDragSize(CDoublePoint(TextWidth.GetValue(), TextHeight.GetValue()));
       ClearFormulaOf(&TextOriginX, 1);
       ClearFormulaOf(&TextOriginY, 1);
       const int handle = m_Owner->m_HitIndex;
@@ -233,23 +237,24 @@ void CTextBlock::OnOwnerResize(const CDoublePoint* page, int /*unused*/) {
       const CDrawing* drawing = GetDrawing();
       const double smallest = drawing != nullptr ? drawing->GetScale() : 1.0;
       const CDoublePoint q = PageToDragBox(*page);
+      CEditState& drag = Edit();
       switch (m_Owner->m_HitIndex) {
         case 1: {
-          const double v = std::min(q.x, m_DragSize.x - smallest);
-          m_DragSize.x -= v;
-          m_DragOrigin = MapDragPoint(CDoublePoint(v, 0.0), nullptr);
+          const double v = std::min(q.x, drag.dragSize.x - smallest);
+          drag.dragSize.x -= v;
+          drag.dragOrigin = MapDragPoint(CDoublePoint(v, 0.0), nullptr);
           break;
         }
         case 3:
-          m_DragSize.y = std::max(q.y, smallest);
+          drag.dragSize.y = std::max(q.y, smallest);
           break;
         case 5:
-          m_DragSize.x = std::max(q.x, smallest);
+          drag.dragSize.x = std::max(q.x, smallest);
           break;
         case 7: {
-          const double v = std::min(q.y, m_DragSize.y - smallest);
-          m_DragSize.y -= v;
-          m_DragOrigin = MapDragPoint(CDoublePoint(0.0, v), nullptr);
+          const double v = std::min(q.y, drag.dragSize.y - smallest);
+          drag.dragSize.y -= v;
+          drag.dragOrigin = MapDragPoint(CDoublePoint(0.0, v), nullptr);
           break;
         }
         default:
@@ -278,11 +283,11 @@ void CTextBlock::OnOwnerGlueUpdate(const CPodArray* /*points*/) {
       m_Pending |= TextPending::OriginProportional;
       break;
     case kResizeTextBox: {
-      TextBlockCells::SetUnlessGuarded(TextOriginX, m_DragOrigin.x);
-      TextBlockCells::SetUnlessGuarded(TextOriginY, m_DragOrigin.y);
+      TextBlockCells::SetUnlessGuarded(TextOriginX, GetDragOrigin().x);
+      TextBlockCells::SetUnlessGuarded(TextOriginY, GetDragOrigin().y);
       m_Offset = CDoublePoint(0.0, 0.0);
-      const CDoublePoint corners[4] = {
-          {0.0, 0.0}, {0.0, m_DragSize.y}, {m_DragSize.x, 0.0}, {m_DragSize.x, m_DragSize.y}};
+      const CDoublePoint size = GetDragSize();
+      const CDoublePoint corners[4] = {{0.0, 0.0}, {0.0, size.y}, {size.x, 0.0}, {size.x, size.y}};
       CDoublePoint low = MapDragPoint(corners[0], &m_Placement);
       CDoublePoint high = low;
       for (int i = 1; i < 4; ++i) {
@@ -302,11 +307,11 @@ void CTextBlock::OnOwnerGlueUpdate(const CPodArray* /*points*/) {
       }
       const int handle = m_Owner->m_HitIndex;
       if (handle == 1 || handle == 5) {
-        TextBlockCells::SetUnlessGuarded(TextWidth, m_DragSize.x);
+        TextBlockCells::SetUnlessGuarded(TextWidth, GetDragSize().x);
         report(&TextWidth);
         report(&TextOriginX);
       } else if (handle == 3 || handle == 7) {
-        TextBlockCells::SetUnlessGuarded(TextHeight, m_DragSize.y);
+        TextBlockCells::SetUnlessGuarded(TextHeight, GetDragSize().y);
         report(&TextHeight);
         report(&TextOriginY);
       }

@@ -51,7 +51,8 @@ int CTextBlock::ResizeBy(double dx, double dy, int anchorX, int anchorY) {
   if (w) TextWidth.SetDouble(TextWidth.GetValue() + dx);
   if (h) TextHeight.SetDouble(TextHeight.GetValue() + dy);
 
-  TextToShape(&m_DragOrigin, CDoublePoint(0.0, 0.0));
+  CDoublePoint origin;
+  TextToShape(&origin, CDoublePoint(0.0, 0.0));
   // A side that cannot change does not move the box either.
   const double sx = w ? dx : 0.0;
   const double sy = h ? dy : 0.0;
@@ -59,10 +60,12 @@ int CTextBlock::ResizeBy(double dx, double dy, int anchorX, int anchorY) {
                      anchorY == -1 ? -sy : anchorY == 0 ? -sy / 2 : 0.0);
   if (shift.x != 0.0 || shift.y != 0.0) {
     RotatePoint(shift, TextAngle.GetValue());
-    m_DragOrigin = m_DragOrigin + shift;
+    origin = origin + shift;
   }
-  SetUnlessGuarded(TextOriginX, m_DragOrigin.x);
-  SetUnlessGuarded(TextOriginY, m_DragOrigin.y);
+  // As a resize drag leaves it: the outline of one drawn next reads it.
+  SetDragOrigin(origin);
+  SetUnlessGuarded(TextOriginX, GetDragOrigin().x);
+  SetUnlessGuarded(TextOriginY, GetDragOrigin().y);
   if (w) {
     AnnounceCell(&TextWidth);
     OnCellChanged(&TextWidth);

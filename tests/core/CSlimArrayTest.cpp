@@ -2,27 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 
 namespace {
 
 using SlimInts = CSlimArray<int, const int&>;
-using FrameworkInts = CArray<int, const int&>;
 
-void ExpectSame(const SlimInts& slim, const FrameworkInts& plain, int step) {
+// An element larger than a pointer, as a row's points are: such a list
+// always keeps its elements in a block.
+struct Wide {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  Wide() = default;
+  Wide(int value) : low(value), high(-value) {}
+  bool operator==(const Wide&) const = default;
+};
+
+template <class T>
+void ExpectSame(const CSlimArray<T, const T&>& slim, const CArray<T, const T&>& plain, int step) {
   ASSERT_EQ(slim.GetSize(), plain.GetSize()) << "step " << step;
-  for (int i = 0; i < plain.GetSize(); ++i) ASSERT_EQ(slim[i], plain[i]) << "step " << step << " index " << i;
+  for (int i = 0; i < plain.GetSize(); ++i) ASSERT_TRUE(slim[i] == plain[i]) << "step " << step << " index " << i;
+  // An empty list that never had a block answers no data, as CArray's.
+  if (slim.GetSize() != 0) ASSERT_EQ(slim.GetData(), &slim[0]) << "step " << step;
 }
 
 // The slim list against CArray, whose contract it keeps, through random
-// edits: growth past its block, inserts past the end, the list into itself,
-// elements that refer into the list being added to it, and shrinking.
-TEST(CSlimArray, AgreesWithCArrayThroughRandomEdits) {
-  SlimInts slim;
-  FrameworkInts plain;
-  SlimInts otherSlim;
-  FrameworkInts otherPlain;
+// edits: growth past its block (and, for elements no larger than a pointer,
+// out of the pointer's place and back), inserts past the end, the list into
+// itself, elements that refer into the list being added to it, and
+// shrinking; for two elements in the pointer's place, one, and none.
+template <class T>
+void ExpectAgreesWithCArrayThroughRandomEdits() {
+  using SlimList = CSlimArray<T, const T&>;
+  using FrameworkList = CArray<T, const T&>;
+  SlimList slim;
+  FrameworkList plain;
+  SlimList otherSlim;
+  FrameworkList otherPlain;
   for (int v : {7, 8, 9}) {
     otherSlim.Add(v);
     otherPlain.Add(v);
@@ -121,13 +139,21 @@ TEST(CSlimArray, AgreesWithCArrayThroughRandomEdits) {
         }
         break;
     }
-    // Keep the lists short enough that every kind of edit stays frequent.
-    if (plain.GetSize() > 200) {
-      slim.RemoveAt(0, 150);
-      plain.RemoveAt(0, 150);
+    // Keep the lists short enough that every kind of edit stays frequent,
+    // and often short enough for the pointer's place.
+    if (plain.GetSize() > (step % 500 < 250 ? 3 : 200)) {
+      const int keep = step % 500 < 250 ? below(3) : 50;
+      slim.RemoveAt(0, slim.GetSize() - keep);
+      plain.RemoveAt(0, plain.GetSize() - keep);
     }
     ExpectSame(slim, plain, step);
   }
+}
+
+TEST(CSlimArray, AgreesWithCArrayThroughRandomEdits) {
+  ExpectAgreesWithCArrayThroughRandomEdits<int>();
+  ExpectAgreesWithCArrayThroughRandomEdits<std::int64_t>();
+  ExpectAgreesWithCArrayThroughRandomEdits<Wide>();
 }
 
 // Bad indexes and counts are refused before anything changes.

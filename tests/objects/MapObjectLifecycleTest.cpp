@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CFontMap.h"
+#include "core/CFormulaBlockPool.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
@@ -49,6 +50,16 @@ class CountingScope {
   ~CountingScope() { g_allocator.active = false; }
   CountingScope(const CountingScope&) = delete;
   CountingScope& operator=(const CountingScope&) = delete;
+};
+
+// Compiled formulas in blocks of their own while alive: each is then an
+// allocation that can fail, as the pool's next slab can.
+class FormulasInTheirOwnBlocks {
+ public:
+  FormulasInTheirOwnBlocks() { CFormulaBlockPool::Formulas().SetServing(false); }
+  ~FormulasInTheirOwnBlocks() { CFormulaBlockPool::Formulas().SetServing(true); }
+  FormulasInTheirOwnBlocks(const FormulasInTheirOwnBlocks&) = delete;
+  FormulasInTheirOwnBlocks& operator=(const FormulasInTheirOwnBlocks&) = delete;
 };
 }  // namespace
 
@@ -143,6 +154,7 @@ TEST(MapObjectLifecycle, ResetTwiceKeepsEightPoints) {
 // checker would report whatever a half-built object kept.
 TEST(MapObjectLifecycle, AllocationFailureInsideConstructorsLeaksNothing) {
   KindsPage page;
+  FormulasInTheirOwnBlocks own;
   for (bool positioned : {false, true}) {
     auto make = [&]() -> CMapObject* {
       return positioned ? new TestBox(&page.root, CDoublePoint(1, 1)) : new TestBox;
@@ -169,6 +181,7 @@ TEST(MapObjectLifecycle, AllocationFailureInsideConstructorsLeaksNothing) {
 // argument the call did not yet own.
 TEST(MapObjectLifecycle, AllocationFailureWhileCompilingAFormulaLeaksNothing) {
   KindsPage page;
+  FormulasInTheirOwnBlocks own;
   auto* box = page.root.Add<TestBox>(1);
   const char* formula = "_IF(Width>1;3;_IF(Height<2;Width*2;Height+1))*2";
   std::size_t total = 0;

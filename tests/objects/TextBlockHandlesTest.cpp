@@ -136,7 +136,7 @@ TEST(TextHandlesDrawing, HandlesAnchorAndOutline) {
   // The topic frame is the box as it stands, also while the box is dragged.
   scene.block->TextHeight.SetDouble(40);
   scene.box->SetGeometryEditMode(7);
-  scene.block->m_DragSize = CDoublePoint(10, 10);
+  scene.block->SetDragSize(CDoublePoint(10, 10));
   scene.block->DrawFrame(5);
   EXPECT_EQ(lines(), (std::vector<std::string>{"MoveTo(0,0)", "LineTo(80,0)", "LineTo(80,32)", "LineTo(0,32)",
                                                "LineTo(0,0)"}));
@@ -147,12 +147,12 @@ TEST(TextHandlesDrag, AnEdgeDraggedPastTheOtherLeavesTheSmallestBox) {
   scene.box->SetGeometryEditMode(7);
   scene.box->m_HitIndex = 1;
   scene.block->OnOwnerMoveEnds(nullptr);
-  EXPECT_EQ(scene.block->m_DragSize.x, 100.0);
+  EXPECT_EQ(scene.block->GetDragSize().x, 100.0);
   const CDoublePoint past{150, 20};
   scene.block->OnOwnerResize(&past, 0);
   // The right edge stays at 100; the box is one drawing scale wide.
-  EXPECT_DOUBLE_EQ(scene.block->m_DragSize.x, 1.0);
-  EXPECT_DOUBLE_EQ(scene.block->m_DragOrigin.x + scene.block->m_DragSize.x, 100.0);
+  EXPECT_DOUBLE_EQ(scene.block->GetDragSize().x, 1.0);
+  EXPECT_DOUBLE_EQ(scene.block->GetDragOrigin().x + scene.block->GetDragSize().x, 100.0);
 
   scene.page.context.m_DirtyRect = CDoubleRect();
   scene.block->OnOwnerGlueUpdate(nullptr);
@@ -167,7 +167,7 @@ TEST(TextHandlesDrag, AnEdgeDraggedPastTheOtherLeavesTheSmallestBox) {
   scene.block->OnOwnerMoveEnds(nullptr);
   const CDoublePoint above{50, -20};
   scene.block->OnOwnerResize(&above, 0);
-  EXPECT_DOUBLE_EQ(scene.block->m_DragSize.y, 1.0);
+  EXPECT_DOUBLE_EQ(scene.block->GetDragSize().y, 1.0);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void CPlexarView::UpdateStatusBar() {
       break;
     case 25:
       if (CTextBlock* block = TextBlockOf(m_pHitObject))
-        selectionText = sizeText(block->m_DragSize.x, block->m_DragSize.y);
+        selectionText = sizeText(block->GetDragSize().x, block->GetDragSize().y);
       break;
     default: described = false; break;
   }
