@@ -1,4 +1,5 @@
 #include "core/CBlockPool.h"
+#include "tests/core/LiveBlockSpans.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(CBlockPool, LiveBlocksNeverOverlapAndKeepTheirContents) {
   CBlockPool pool;
   std::mt19937 random(73);
   std::vector<LiveBlock> live;
-  std::map<std::uintptr_t, std::uintptr_t> spans;  // start to end of each live block
+  LiveBlockSpans spans;
   const std::size_t alignments[] = {1, 2, 4, 8, 16, 64};
   const int steps = 40000;
   for (int step = 0; step < steps; ++step) {
@@ -38,15 +39,7 @@ TEST(CBlockPool, LiveBlocksNeverOverlapAndKeepTheirContents) {
       const std::size_t alignment = alignments[random() % 6];
       auto* block = static_cast<unsigned char*>(pool.allocate(bytes, alignment));
       ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u) << bytes << " " << alignment;
-      const auto start = reinterpret_cast<std::uintptr_t>(block);
-      auto after = spans.lower_bound(start);
-      if (after != spans.end()) {
-        ASSERT_GE(after->first, start + bytes);
-      }
-      if (after != spans.begin()) {
-        ASSERT_LE(std::prev(after)->second, start);
-      }
-      spans.emplace(start, start + bytes);
+      ASSERT_NO_FATAL_FAILURE(spans.Add(block, bytes));
       const auto fill = static_cast<unsigned char>(random());
       std::memset(block, fill, bytes);
       live.push_back({block, bytes, alignment, fill});
@@ -54,7 +47,7 @@ TEST(CBlockPool, LiveBlocksNeverOverlapAndKeepTheirContents) {
       const std::size_t index = random() % live.size();
       const LiveBlock block = live[index];
       for (std::size_t i = 0; i < block.bytes; ++i) ASSERT_EQ(block.at[i], block.fill) << "byte " << i;
-      spans.erase(reinterpret_cast<std::uintptr_t>(block.at));
+      spans.Remove(block.at);
       pool.deallocate(block.at, block.bytes, block.alignment);
       live[index] = live.back();
       live.pop_back();

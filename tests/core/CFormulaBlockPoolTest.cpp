@@ -12,6 +12,7 @@
 #include "core/CCell.h"
 #include "core/CFormulaBlockPool.h"
 #include "core/CFormulaToken.h"
+#include "tests/core/LiveBlockSpans.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(CFormulaBlockPool, LiveBlocksNeverOverlapAndEmptySlabsGoBack) {
   CFormulaBlockPool pool;
   std::mt19937 random(48);
   std::vector<HandedBlock> live;
-  std::map<std::uintptr_t, std::uintptr_t> spans;  // start to end of each live block
+  LiveBlockSpans spans;
   std::size_t mostSlabs = 0;
   for (int wave = 0; wave < 6; ++wave) {
     // Filling up to a limit that changes from wave to wave, then draining
@@ -46,15 +47,7 @@ TEST(CFormulaBlockPool, LiveBlocksNeverOverlapAndEmptySlabsGoBack) {
         const std::size_t bytes = 1 + random() % CFormulaBlockPool::kLargestPooled;
         auto* block = static_cast<unsigned char*>(pool.Allocate(bytes));
         ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % CFormulaBlockPool::kGrain, 0u) << bytes;
-        const auto start = reinterpret_cast<std::uintptr_t>(block);
-        auto after = spans.lower_bound(start);
-        if (after != spans.end()) {
-          ASSERT_GE(after->first, start + bytes);
-        }
-        if (after != spans.begin()) {
-          ASSERT_LE(std::prev(after)->second, start);
-        }
-        spans.emplace(start, start + bytes);
+        ASSERT_NO_FATAL_FAILURE(spans.Add(block, bytes));
         const auto fill = static_cast<unsigned char>(random());
         std::memset(block, fill, bytes);
         live.push_back({block, bytes, fill});
@@ -62,7 +55,7 @@ TEST(CFormulaBlockPool, LiveBlocksNeverOverlapAndEmptySlabsGoBack) {
         const std::size_t index = random() % live.size();
         const HandedBlock block = live[index];
         ExpectStillFilled(block);
-        spans.erase(reinterpret_cast<std::uintptr_t>(block.at));
+        spans.Remove(block.at);
         pool.Free(block.at, block.bytes);
         live[index] = live.back();
         live.pop_back();
@@ -73,7 +66,7 @@ TEST(CFormulaBlockPool, LiveBlocksNeverOverlapAndEmptySlabsGoBack) {
     while (live.size() > limit / 10) {
       const HandedBlock block = live.back();
       ExpectStillFilled(block);
-      spans.erase(reinterpret_cast<std::uintptr_t>(block.at));
+      spans.Remove(block.at);
       pool.Free(block.at, block.bytes);
       live.pop_back();
     }
