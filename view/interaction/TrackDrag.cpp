@@ -36,6 +36,15 @@ constexpr BYTE kDropAlways = 2;
 bool IsTopic(const CMapObject* object) { return object != nullptr && object->IsBranchTopic(); }
 bool IsGuide(const CMapObject* object) { return object->GetType() == kGuideType; }
 
+// A walk over the drag's snapshots, at the i-th of count, asks the memory
+// for what the steps ahead will read: the snapshot itself a step before its
+// objects, which are found through it.
+void ReadAheadSnapshots(const CPtrArray& snapshots, int i, int count, topic_read_ahead::Walk walk) {
+  if (i + topic_read_ahead::kStages < count) read_ahead::ForRead(snapshots[i + topic_read_ahead::kStages]);
+  topic_read_ahead::Entries([&](int ahead) { return i + ahead < count ? SnapshotObject(snapshots[i + ahead]) : nullptr; },
+                            walk);
+}
+
 // The world box the common move frame takes for an object: the corners of
 // the frame of a plain object, the cached bounds of topics and smart
 // connectors, whose outline is not their frame.
@@ -185,11 +194,8 @@ void CPlexarView::BeginMoveDrag() {
   const int prepared = m_connectorSnapshots.GetSize();
   for (int i = 0; i < prepared; ++i) {
     // Readying a drag of thousands repaints each of them on a page larger
-    // than the cache; the objects are found through their snapshots, which
-    // are asked for a step before.
-    if (i + topic_read_ahead::kStages < prepared) read_ahead::ForRead(m_connectorSnapshots[i + topic_read_ahead::kStages]);
-    topic_read_ahead::Entries(
-        [&](int ahead) { return i + ahead < prepared ? SnapshotObject(m_connectorSnapshots[i + ahead]) : nullptr; });
+    // than the cache.
+    ReadAheadSnapshots(m_connectorSnapshots, i, prepared, topic_read_ahead::Walk::Repaint);
     CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
     if (object == nullptr) continue;
     object->SetDragPart(DRAG_MOVE);
@@ -216,10 +222,7 @@ void CPlexarView::MoveDragStep(const CDoublePoint& step, bool first) {
     for (int i = 0; i < moved; ++i) {
       // A drag of thousands moves objects all over a page larger than the
       // cache.
-      if (i + topic_read_ahead::kStages < moved) read_ahead::ForRead(m_connectorSnapshots[i + topic_read_ahead::kStages]);
-      topic_read_ahead::Entries(
-          [&](int ahead) { return i + ahead < moved ? SnapshotObject(m_connectorSnapshots[i + ahead]) : nullptr; },
-          topic_read_ahead::Walk::Move);
+      ReadAheadSnapshots(m_connectorSnapshots, i, moved, topic_read_ahead::Walk::Move);
       CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
       if (object == nullptr || object->IsHidden(3) != 0) continue;
       if (!framed && erase) object->DrawDragPartFeedback();
