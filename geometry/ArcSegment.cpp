@@ -367,7 +367,8 @@ int CollectArcDevicePoints(CSegmentRow& row, CDevicePointArray* array, const CDo
   if (page == nullptr) return 0;
   CDoublePoint previous = PreviousPathPoint(row);
   const CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
-  const CDoubleRect area = context != nullptr ? context->GetDrawnArea() : CDoubleRect();
+  // The selection box of a rectangle pick, as a line row takes it.
+  const CDoubleRect area = context != nullptr ? context->m_HitRect : CDoubleRect();
   if (area.left == area.right || area.top == area.bottom) {
     for (int i = 0; i < points.GetSize(); ++i) {
       if (GeometryOwnerServices().HitTestSegment(owner, *page, previous, points[i]) != 0) return 1;

@@ -676,7 +676,10 @@ int CSegmentRow::CollectLineDevicePoints(CDevicePointArray* array, const CDouble
   const CDoublePoint start = GetStartLocal();
   const CDoublePoint end(X.GetValue(), Y.GetValue());
   const CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
-  const CDoubleRect area = context != nullptr ? context->GetDrawnArea() : CDoubleRect();
+  // The selection box of a rectangle pick, never the area being drawn:
+  // between paints that is whatever edits have widened, and a press or a
+  // drop would then hit every line crossing it wherever the pointer is.
+  const CDoubleRect area = context != nullptr ? context->m_HitRect : CDoubleRect();
   if (area.left == area.right || area.top == area.bottom) {
     return GeometryOwnerServices().HitTestSegment(m_pOwner, WorldToLocal(m_pOwner, *page), end, start);
   }

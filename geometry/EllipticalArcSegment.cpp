@@ -725,7 +725,8 @@ int CollectEllipseDevicePoints(const CSegmentRow& row, const CGeometryRowPoints&
   }
   const CPageContext* context = ContextOf(row);
   if (context == nullptr || points.GetSize() == 0) return 0;
-  CDoubleRect box = context->GetDrawnArea();
+  // The selection box of a rectangle pick, as a line row takes it.
+  CDoubleRect box = context->m_HitRect;
   CDoublePoint previous = PreviousPagePoint(row);
   if (box.left == box.right || box.top == box.bottom) {
     if (page == nullptr) return 0;

@@ -412,7 +412,9 @@ TEST(ArcRow, HitTestsFollowTheFlattenedArc) {
   };
   for (const Case& c : cases) {
     GeometryWorld world;
-    world.context.SetOutputTargets(c.box);
+    world.context.m_HitRect = c.box;
+    // An area drawn or left by edits over the whole arc is no selection box.
+    world.context.SetOutputTargets(CDoubleRect(-200, 200, -200, 200));
     CSegmentRow* row = AddArc(world, {0, 0}, {100, 0}, {50, 50});
     Recompute(row);
     EXPECT_EQ(row->CollectDevicePoints(nullptr, &c.point), c.hit) << c.what;

@@ -327,6 +327,9 @@ TEST(GeometryRow, SegmentHitTestWithAndWithoutSelectionBox) {
     CDoublePoint point;
     std::vector<CDoublePoint> line;
     int hit;
+    // The area a paint draws, or edits widened since the last one: it is
+    // no selection box, and the point is tested whatever it holds.
+    CDoubleRect drawn = {};
   };
   const Case cases[] = {
       {"point near the line", {}, {50, 8}, {{0, 0}, {100, 0}}, 1},
@@ -336,10 +339,13 @@ TEST(GeometryRow, SegmentHitTestWithAndWithoutSelectionBox) {
       {"end on the box edge", {100, 120, 0, 10}, {}, {{0, 0}, {100, 0}}, 1},
       {"box beside the line", {40, 60, 5, 10}, {}, {{0, 0}, {100, 0}}, 0},
       {"box given upside down", {60, 40, 10, -10}, {}, {{0, 0}, {100, 0}}, 1},
+      {"point off the line, drawn area across it", {}, {50, 40}, {{0, 0}, {100, 0}}, 0, {40, 60, -10, 10}},
+      {"point near the line, drawn area elsewhere", {}, {50, 8}, {{0, 0}, {100, 0}}, 1, {200, 300, 200, 300}},
   };
   for (const Case& c : cases) {
     GeometryWorld world;
-    world.context.SetOutputTargets(c.box);
+    world.context.m_HitRect = c.box;
+    world.context.SetOutputTargets(c.drawn);
     CGeometrySection* section = world.AddPolyline(c.line);
     section->ComputePath();
     EXPECT_EQ(section->GetRow(1)->CollectDevicePoints(nullptr, &c.point), c.hit) << c.what;

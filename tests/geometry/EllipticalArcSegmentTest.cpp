@@ -492,10 +492,17 @@ TEST(EllipticalArc, NearestPointAndSelection) {
   row->GetNearestPoint(CDoublePoint(5, -10), &nearest);
   ExpectPoint(nearest, 5, -2.5, "bottom of the arc", 1e-2);
 
-  world.context.SetOutputTargets(CDoubleRect(4, 6, -3, -2));
+  world.context.m_HitRect = CDoubleRect(4, 6, -3, -2);
   EXPECT_EQ(row->CollectDevicePoints(nullptr, nullptr), 1);
-  world.context.SetOutputTargets(CDoubleRect(4, 6, 1, 2));
+  world.context.m_HitRect = CDoubleRect(4, 6, 1, 2);
   EXPECT_EQ(row->CollectDevicePoints(nullptr, nullptr), 0);
+  // The area being drawn is no selection box: a point far off the arc
+  // misses it however much of the page that area covers.
+  world.context.m_HitRect = CDoubleRect();
+  world.context.SetOutputTargets(CDoubleRect(-100, 100, -100, 100));
+  const CDoublePoint far(5, -40);
+  EXPECT_EQ(row->CollectDevicePoints(nullptr, &far), 0);
+  world.context.SetOutputTargets(CDoubleRect());
 
   CDevicePointArray array;
   row->CollectDevicePoints(&array, nullptr);

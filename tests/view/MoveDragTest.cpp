@@ -372,6 +372,45 @@ TEST_F(MoveDrag, TheDropTargetFollowsTheAncestorAndParentRules) {
   }
 }
 
+// The drop target is the topic under the pointer. A move widens the area
+// the next paint covers with every step, and a topic whose outline crosses
+// that area is still no target while the pointer is far from it: the
+// dropped object stays free where it was let go.
+TEST_F(MoveDrag, ADropOnlyTakesATopicUnderThePointer) {
+  // An unfilled topic: only its outline is under a pointer.
+  CShapeObject* ring = AddBox(m_root, 300, 300, 400, 400);
+  ring->SetElementType(2);
+  ring->m_FillPattern = 0;
+  CShapeObject* dropped = Box(700, 300);
+  const struct {
+    const char* name;
+    CDoublePoint at;
+    CMapObject* expected;
+  } cases[] = {
+      {"on the outline", {500, 320}, ring},
+      {"inside the outline, far from it", {300, 320}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_view->ClearSelection(-1);
+    Press(dropped, CDoublePoint(700, 300));
+    Move(CDoublePoint(690, 300));
+    Move(c.at);
+    EXPECT_EQ(m_view->m_DropTarget, c.expected);
+    if (c.expected != nullptr) {
+      // Back where it came from, so that the next case finds the same page.
+      Move(CDoublePoint(700, 300));
+      m_view->m_DropTarget = nullptr;
+      ASSERT_NO_FATAL_FAILURE(Release());
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(Release());
+    EXPECT_EQ(dropped->m_pAttachedTo, nullptr);
+    EXPECT_DOUBLE_EQ(dropped->m_Cells.OriginX.GetValue(), c.at.x);
+    EXPECT_DOUBLE_EQ(dropped->m_Cells.OriginY.GetValue(), c.at.y);
+  }
+}
+
 TEST_F(MoveDrag, AGuideFromTheRulerFollowsThePointerAndLeavesNoOutlineBackAtItsStart) {
   CGuideObject* guide = m_view->CreateGuideFromRuler(0, 100, 0);
   ASSERT_NE(guide, nullptr);
