@@ -236,7 +236,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_pZoomCombo->LimitText(5);
     for (const char* zoom : {"400%", "200%", "150%", "125%", "100%", "75%", "50%"}) m_pZoomCombo->AddString(zoom);
     for (UINT id : {IDS_ZOOM_LAST, IDS_PAGE, IDS_ZOOM_WIDTH, IDS_ZOOM_MAP}) m_pZoomCombo->AddString(LoadText(id));
-    m_pZoomCombo->SetCurSel(4);
+    m_pZoomCombo->SetCurSel(kStartZoomEntry);
   }
   if (m_pHoursField != nullptr) m_pHoursField->SetWindowText("00");
   if (m_pMinutesField != nullptr) m_pMinutesField->SetWindowText("10");
@@ -757,6 +757,10 @@ LRESULT CMainFrame::OnWinIniChange(WPARAM, LPARAM lParam) {
   if (app != nullptr && (section == nullptr || std::strcmp(section, "fonts") == 0)) app->RefreshFontList();
   EnumChildWindows(m_hWnd, InvalidateChildProc, 0);
   return 0;
+}
+
+void CMainFrame::ShowStartZoom() {
+  if (m_pZoomCombo != nullptr && m_pZoomCombo->GetSafeHwnd() != nullptr) m_pZoomCombo->SetCurSel(kStartZoomEntry);
 }
 
 void CMainFrame::OnUpdateFrameCombos(CCmdUI* cmdUI) {

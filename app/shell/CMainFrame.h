@@ -55,6 +55,8 @@ class CMainFrame : public CMDIFrameWnd {
   static constexpr UINT kStatusBarId = 59393;
   // The controls in tool-bar slots.
   static constexpr UINT kZoomComboId = 1171;
+  // The zoom box's entry shown before any map is open ("100%").
+  static constexpr int kStartZoomEntry = 4;
   static constexpr UINT kPageComboId = 34740;
   static constexpr UINT kFontNameComboId = 1187;
   static constexpr UINT kFontSizeComboId = 1188;
@@ -141,6 +143,8 @@ class CMainFrame : public CMDIFrameWnd {
   CFontCombo* m_pFontNameCombo = nullptr;
   CComboEx* m_pFontSizeCombo = nullptr;
   CComboEx* m_pZoomCombo = nullptr;
+  // Puts the zoom box back to the entry it shows before any map is open.
+  void ShowStartZoom();
   CLibraryBar m_wndLibraryBar;
 
   // The font-name combo filled from the application's printer, or from the

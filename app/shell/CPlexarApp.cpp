@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/shell/CAppOptions.h"
+#include "app/shell/CMainFrame.h"
 #include "app/shell/StartupServices.h"
 #include "core/PathsAndLinks.h"
 #include "platform/base/AppInfo.h"
@@ -91,6 +92,9 @@ void CPlexarApp::UnregisterDocument(CPlexarDoc* document) {
   m_StartupDocumentMark = FALSE;
   auto found = std::find(m_OpenDocuments.begin(), m_OpenDocuments.end(), document);
   if (found != m_OpenDocuments.end()) m_OpenDocuments.erase(found);
+  // With the last map gone its zoom would read as the zoom of nothing.
+  if (m_OpenDocuments.empty())
+    if (CMainFrame* frame = GetMainFrame()) frame->ShowStartZoom();
 }
 
 CDocument* CPlexarApp::GetDocument(int index) {

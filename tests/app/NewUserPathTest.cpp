@@ -26,6 +26,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/menus/CMenu.h"
 #include "tests/app/NewMapFixture.h"
 #include "tests/app/ProgramSupport.h"
@@ -708,4 +709,28 @@ TEST_F(NewUserPath, AZoomTypedIntoTheZoomBoxAppliesOnReturn) {
   combo->GetCurText(shown);
   EXPECT_EQ(shown, CString("50%"));
   EXPECT_EQ(GetFocus(), Window());
+}
+
+// Once the last map is closed the zoom box no longer shows that map's zoom:
+// it shows what it showed before any map was open.
+TEST_F(NewUserPath, ClosingTheLastMapPutsTheZoomBoxBackAsTheProgramStarted) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CComboEx* combo = m_frame->m_pZoomCombo;
+  ASSERT_NE(combo, nullptr);
+  CString atStart;
+  combo->GetLBText(CMainFrame::kStartZoomEntry, atStart);
+  ASSERT_TRUE(m_view->SetZoom(0.01));
+  m_view->UpdateZoomCombo();
+  m_driver.Pump();
+  CString shown;
+  combo->GetCurText(shown);
+  ASSERT_EQ(shown, CString("1%"));
+  m_document->SetModifiedFlag(FALSE);
+  m_frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+  m_driver.Pump();
+  ASSERT_TRUE(m_app->GetOpenDocuments().empty());
+  combo->GetCurText(shown);
+  EXPECT_EQ(shown, atStart);
+  m_document = nullptr;
+  m_view = nullptr;
 }
