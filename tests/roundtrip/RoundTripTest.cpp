@@ -514,7 +514,9 @@ TEST_F(RoundTrip, AMovedTopicsSubtreeFollowsIt) {
   const CDoublePoint childBefore = Session::PinOf(child);
   const CDoublePoint bodyBefore = Session::BodyOf(child);
   m_session->Select({});
-  m_session->Drag(before, CDoublePoint(before.x + 180, before.y + 120));
+  // Taken by its box: its pin is where its branch leaves its parent.
+  const CDoublePoint grip = Session::BodyOf(parent);
+  m_session->Drag(grip, CDoublePoint(grip.x + 180, grip.y + 120));
   const CDoublePoint after = Session::PinOf(parent);
   const CDoublePoint childAfter = Session::PinOf(child);
   const CDoublePoint bodyAfter = Session::BodyOf(child);

@@ -189,7 +189,9 @@ inline bool MoveTopic(Session& s, const Step& step) {
   CMapObject* target = s.Pick(step.a, true);
   if (target == nullptr) return false;
   s.Select({});
-  const CDoublePoint from = Session::PinOf(target);
+  // Taken by its box, as a user takes it: its pin is where its branch
+  // leaves the parent, away from anything of it a press can hit.
+  const CDoublePoint from = Session::BodyOf(target);
   const double dx = ((step.b % 7) - 3) * 90.0;
   const double dy = (((step.b / 7) % 7) - 3) * 60.0;
   s.Drag(from, CDoublePoint(from.x + dx, from.y + dy));
@@ -202,7 +204,7 @@ inline bool CopyTopic(Session& s, const Step& step) {
   CMapObject* source = s.Pick(step.a, true);
   if (source == nullptr) return false;
   s.Select({});
-  const CDoublePoint from = Session::PinOf(source);
+  const CDoublePoint from = Session::BodyOf(source);
   const double dx = ((step.b % 5) - 2) * 120.0;
   const double dy = (((step.b / 5) % 5) - 2) * 80.0 + 40.0;
   s.Drag(from, CDoublePoint(from.x + dx, from.y + dy), MK_CONTROL);
