@@ -9,6 +9,7 @@
 #include "objects/group/CGroupObject.h"
 #include "view/mapview/CPlexarView.h"
 #include "view/snapping/SnapCandidateIndex.h"
+#include "view/snapping/TopicSnapBox.h"
 
 namespace {
 
@@ -274,10 +275,15 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
       CDoublePoint at;
       if (object->NearestGeometryPoint(p, at) != 0) search.OfferObjectPoint(p, at);
     };
-    auto offerFrame = [&](SnapSearch& search, CMapObject* object) {
+    // A topic offers its box where another object offers its frame.
+    auto offerFrame = [&](SnapSearch& search, CMapObject* object, const CDoubleRect* box) {
       CDoublePoint frame[8];
       int count = 0;
-      while (count < 8 && FramePoint(object, count, frame[count])) search.OfferObjectPoint(p, frame[count++]);
+      if (box != nullptr) {
+        for (; count < 8; ++count) search.OfferObjectPoint(p, frame[count] = topic_snap::Handle(*box, count));
+      } else {
+        while (count < 8 && FramePoint(object, count, frame[count])) search.OfferObjectPoint(p, frame[count++]);
+      }
       if (count > 6)
         search.OfferObjectPoint(p, CDoublePoint((frame[0].x + frame[6].x) / 2.0, (frame[0].y + frame[2].y) / 2.0));
     };
@@ -287,7 +293,12 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
         if (row != nullptr) search.OfferObjectPoint(p, PageOf(object, row->X.GetValue(), row->Y.GetValue()));
       }
     };
-    auto offerMiddlesAndCentre = [&](SnapSearch& search, CMapObject* object) {
+    auto offerMiddlesAndCentre = [&](SnapSearch& search, CMapObject* object, const CDoubleRect* box) {
+      if (box != nullptr) {
+        for (int i = 1; i < 8; i += 2) search.OfferObjectPoint(p, topic_snap::Handle(*box, i));
+        search.OfferObjectPoint(p, topic_snap::Centre(*box));
+        return;
+      }
       CDoublePoint at;
       for (int i = 1; i < 8; i += 2)
         if (FramePoint(object, i, at)) search.OfferObjectPoint(p, at);
@@ -301,11 +312,15 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
 
     auto offerMember = [&](SnapSearch& search, CMapObject* object) {
       if (!searched(object)) return;
+      CDoubleRect topicBox;
+      const CDoubleRect* box =
+          (handles || (connections && placingLine) || outlines) && topic_snap::BoxOf(*object, topicBox) ? &topicBox
+                                                                                                       : nullptr;
       if (vertices) offerVertex(search, object);
-      if (handles) offerFrame(search, object);
+      if (handles) offerFrame(search, object, box);
       if (connections) {
         if (pointsShown || placingLine) offerConnectionPoints(search, object);
-        if (placingLine) offerMiddlesAndCentre(search, object);
+        if (placingLine) offerMiddlesAndCentre(search, object, box);
         if (allPointsShown) {
           CDoublePoint at;
           if (object->FindNearestSnapPoint(p, at) != 0) search.OfferObjectPoint(p, at);
@@ -313,7 +328,11 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
       }
       if (outlines) {
         CDoublePoint at;
-        if (object->FindNearestOutlinePoint(p, at) != 0) search.OfferObjectPoint(p, at);
+        if (box != nullptr) {
+          if (object->IsInSnapBounds(p) != 0) search.OfferObjectPoint(p, topic_snap::NearestOutlinePoint(*box, p));
+        } else if (object->FindNearestOutlinePoint(p, at) != 0) {
+          search.OfferObjectPoint(p, at);
+        }
       }
     };
     auto walkMembers = [&](SnapSearch& search) {
@@ -373,10 +392,10 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
       CMapObject* member = context->GetFocusMember(i);
       if (!searched(member)) continue;
       if (vertices) offerVertex(best, member);
-      if (handles && (member->m_TypeWord & ShowShapeHandles) != 0) offerFrame(best, member);
+      if (handles && (member->m_TypeWord & ShowShapeHandles) != 0) offerFrame(best, member, nullptr);
       if (connections && allPointsShown) {
         offerConnectionPoints(best, member);
-        if (placingLine) offerMiddlesAndCentre(best, member);
+        if (placingLine) offerMiddlesAndCentre(best, member, nullptr);
       }
     }
   }

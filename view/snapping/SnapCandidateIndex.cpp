@@ -21,6 +21,7 @@
 #include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/SnapBoundsArea.h"
 #include "objects/shape/CShapeObject.h"
+#include "view/snapping/TopicSnapBox.h"
 #include "view/mapview/ObjectReadAhead.h"
 
 namespace {
@@ -161,9 +162,9 @@ const CShapeObject* AsShape(const CMapObject* object) {
 }
 
 // Every point an object and everything below it offer, member being the
-// root member itself.
+// root member itself; topicBox is the member's box where it is a topic.
 void AddObject(const CMapObject* object, bool member, const CSnapCandidateIndex::Offers& offers,
-               PointBounds& bounds) {
+               PointBounds& bounds, const CDoubleRect* topicBox = nullptr) {
   if (!member && TakesPartInDrag(object)) {
     bounds.AskAlways();
     return;
@@ -185,7 +186,14 @@ void AddObject(const CMapObject* object, bool member, const CSnapCandidateIndex:
       }
       bounds.Flush();
     }
-    if (member) {
+    if (member && topicBox != nullptr) {
+      // A topic's handles, middles and centre all lie on or in its box.
+      if (offers.frame || offers.middlesAndCentre) {
+        bounds.Add(CDoublePoint(topicBox->left, topicBox->top));
+        bounds.Add(CDoublePoint(topicBox->right, topicBox->bottom));
+      }
+      bounds.Flush();
+    } else if (member) {
       // The frame points and their centre, as the snap averages it.
       if (offers.frame) {
         for (int i = 0; i < 8 && i < count; ++i) bounds.Add(points.Frame(i));
@@ -200,6 +208,8 @@ void AddObject(const CMapObject* object, bool member, const CSnapCandidateIndex:
         if (count > 3) bounds.Add(points.Centre());
       }
       bounds.Flush();
+    }
+    if (member) {
       if (offers.connectionPoints) {
         for (int i = 0; i < object->GetConnectionPointCount(); ++i)
           if (const CConnectionPointRow* row = object->GetConnectionPoint(i))
@@ -336,15 +346,22 @@ void CSnapCandidateIndex::Build(CMapObject* root, const Offers& offers) {
   for (int i = 0; i < m_MemberCount; ++i) {
     // Of a page larger than the cache almost every object read here misses.
     object_read_ahead::Before(i, m_MemberCount, [root](int at) { return root->GetMember(at); });
-    const CMapObject* member = root->GetMember(i);
+    CMapObject* member = root->GetMember(i);
     // What the snap never asks: guides, and what takes part in a drag.
     if (member == nullptr || TakesPartInDrag(member) || member->GetType() == kGuideLine) continue;
+    CDoubleRect box;
+    const bool topic =
+        (offers.frame || offers.middlesAndCentre || offers.outline) && topic_snap::BoxOf(*member, box);
     PointBounds bounds(rectangles);
-    AddObject(member, true, offers, bounds);
+    AddObject(member, true, offers, bounds, topic ? &box : nullptr);
     outline.clear();
-    // A shape's outline is every kind of curve: no bound is kept.
+    // A shape's outline is every kind of curve: no bound is kept. A
+    // topic's outline is its box.
     const bool shape = dynamic_cast<const CShapeObject*>(member) != nullptr;
-    if (bounds.AskedAlways() || (offers.outline && (shape || !OutlineBounds(*member, outline)))) {
+    if (topic && offers.outline && !bounds.AskedAlways()) {
+      if (IsFinite(box.left, box.right, box.top, box.bottom))
+        outline.push_back(Rectangle{box.left, box.right, box.top, box.bottom});
+    } else if (bounds.AskedAlways() || (offers.outline && (shape || !OutlineBounds(*member, outline)))) {
       m_Unbounded.push_back(i);
       continue;
     }
