@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "app/controls/CDlgControl.h"
@@ -48,7 +49,13 @@ bool FindReplaceIsTopicLike(const CMapObject* object) {
 }
 
 CTextBlock* FindReplaceTextBlock(CMapObject* object) {
-  return object != nullptr ? dynamic_cast<CTextBlock*>(object->GetTextBlock(0)) : nullptr;
+  IFormulaTextBlock* block = object != nullptr ? object->GetTextBlock(0) : nullptr;
+  if (block == nullptr) return nullptr;
+  // Told by the identity of its type record, as every shape's block is a
+  // plain one: a cast's search of the type tree costs more than the rest
+  // of the step when the search reads every topic.
+  if (&typeid(*block) == &typeid(CTextBlock)) return static_cast<CTextBlock*>(block);
+  return dynamic_cast<CTextBlock*>(block);
 }
 
 // The text the search reads in an object: its text block's, so that a
@@ -56,6 +63,17 @@ CTextBlock* FindReplaceTextBlock(CMapObject* object) {
 CString FindReplaceTextOf(CMapObject* object) {
   if (CTextBlock* block = FindReplaceTextBlock(object)) return block->GetText();
   return object->GetText();
+}
+
+// The same text, read where the block holds it; an object without a block
+// leaves its text in spare. A search reads every topic of the map at each
+// press, and a copy of each text (mostly longer than a string holds in
+// place) costs an allocation and a read of its bytes more.
+const CString& FindReplaceTextIn(CMapObject* object, CString& spare) {
+  if (CTextBlock* block = FindReplaceTextBlock(object))
+    return *static_cast<const CString*>(block->TheText.GetValuePtr());
+  spare = object->GetText();
+  return spare;
 }
 
 int FindReplaceCount(CMapObject* root) {
@@ -583,10 +601,14 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
       }
     }
     if (!replaceAll) {
-      const CString text = FindReplaceTextOf(object);
-      if (m_nNotePos < 0 && !text.IsEmpty()) {
-        m_nTextPos = FindInText(text, m_strFind, m_nTextPos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+      CString spare;
+      const CString& inPlace = FindReplaceTextIn(object, spare);
+      if (m_nNotePos < 0 && !inPlace.IsEmpty()) {
+        m_nTextPos = FindInText(inPlace, m_strFind, m_nTextPos, m_bMatchCase, m_bWholeWord, m_bBackwards);
         if (m_nTextPos >= 0) {
+          // What follows shows the match and may replace it: from here on
+          // the text is the one the match was found in.
+          const CString text = inPlace;
           m_pCurrentObject = object;
           if (!ShowEntry(entry, walk.view, walk.root, FALSE)) {
             AfxMessageBox(FindReplaceLoad(IDS_CANNOT_OPEN_FILE) + " " + entry.m_strPath, MB_OK);
