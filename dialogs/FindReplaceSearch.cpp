@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "app/controls/CDlgControl.h"
@@ -48,7 +49,13 @@ bool FindReplaceIsTopicLike(const CMapObject* object) {
 }
 
 CTextBlock* FindReplaceTextBlock(CMapObject* object) {
-  return object != nullptr ? dynamic_cast<CTextBlock*>(object->GetTextBlock(0)) : nullptr;
+  IFormulaTextBlock* block = object != nullptr ? object->GetTextBlock(0) : nullptr;
+  if (block == nullptr) return nullptr;
+  // Told by the identity of its type record, as every shape's block is a
+  // plain one: a cast's search of the type tree costs more than the rest
+  // of the step when the search reads every topic.
+  if (&typeid(*block) == &typeid(CTextBlock)) return static_cast<CTextBlock*>(block);
+  return dynamic_cast<CTextBlock*>(block);
 }
 
 // The text the search reads in an object: its text block's, so that a
@@ -56,6 +63,17 @@ CTextBlock* FindReplaceTextBlock(CMapObject* object) {
 CString FindReplaceTextOf(CMapObject* object) {
   if (CTextBlock* block = FindReplaceTextBlock(object)) return block->GetText();
   return object->GetText();
+}
+
+// The same text, read where the block holds it; an object without a block
+// leaves its text in spare. A search reads every topic of the map at each
+// press, and a copy of each text (mostly longer than a string holds in
+// place) costs an allocation and a read of its bytes more.
+const CString& FindReplaceTextIn(CMapObject* object, CString& spare) {
+  if (CTextBlock* block = FindReplaceTextBlock(object))
+    return *static_cast<const CString*>(block->TheText.GetValuePtr());
+  spare = object->GetText();
+  return spare;
 }
 
 int FindReplaceCount(CMapObject* root) {
@@ -100,38 +118,62 @@ bool FindReplaceHasDoubleByteCharacter(UINT codePage, const char* bytes, int len
   return false;
 }
 
-// FindInText for a text whose every byte is a character: the same matches,
-// compared where the text lies. A search reads every topic and note of a
-// map at each press, and copying, upper-casing and marking the characters
-// of each text cost far more than the comparing.
-int FindInSingleByteText(std::string_view text, const CString& pattern, int start, bool matchCase, bool wholeWord,
-                         bool backwards, UINT codePage) {
-  const int length = static_cast<int>(text.size());
-  const int m = pattern.GetLength();
-  const char* t = text.data();
-  // The pattern is upper-cased on its own characters, as a copy of it
-  // would be.
-  const char* upper = matchCase ? nullptr : CString::UpperCaseTable(codePage);
-  char small[64];
-  std::string large;
-  const char* p = static_cast<const char*>(pattern);
-  if (upper != nullptr) {
-    char* mapped = small;
-    if (m > static_cast<int>(sizeof small)) {
-      large.assign(p, static_cast<size_t>(m));
-      mapped = large.data();
-    }
+// The pattern as the comparison of single-byte texts reads it: upper-cased
+// on its own characters, as a copy of it would be, unless the case must
+// match. A search reads every topic and note of a map at each press and
+// prepares the pattern once for all of them.
+class FindReplacePattern {
+ public:
+  FindReplacePattern(const CString& pattern, bool matchCase, UINT codePage)
+      : m_Pattern(pattern), m_MatchCase(matchCase), m_CodePage(codePage == CP_ACP ? GetACP() : codePage) {
+    const int m = m_Pattern.GetLength();
+    const char* p = static_cast<const char*>(m_Pattern);
+    m_Bytes = p;
+    if (matchCase) return;
+    m_Upper = CString::UpperCaseTable(m_CodePage);
+    m_Mapped.assign(p, static_cast<size_t>(m));
     const char* end = p + m;
     for (int i = 0; i < m;) {
       // No lead byte lies below 0x80.
       const int step =
-          static_cast<unsigned char>(p[i]) < 0x80 ? 1 : std::max(1, CodePageCharLength(codePage, p + i, end));
-      mapped[i] = step == 1 ? upper[static_cast<unsigned char>(p[i])] : p[i];
-      if (step == 2 && i + 1 < m) mapped[i + 1] = p[i + 1];
+          static_cast<unsigned char>(p[i]) < 0x80 ? 1 : std::max(1, CodePageCharLength(m_CodePage, p + i, end));
+      if (step == 1) m_Mapped[static_cast<size_t>(i)] = m_Upper[static_cast<unsigned char>(p[i])];
       i += step;
     }
-    p = mapped;
+    m_Bytes = m_Mapped.data();
   }
+  FindReplacePattern(const FindReplacePattern&) = delete;
+  FindReplacePattern& operator=(const FindReplacePattern&) = delete;
+
+  const CString& Text() const { return m_Pattern; }
+  bool MatchCase() const { return m_MatchCase; }
+  UINT CodePage() const { return m_CodePage; }
+  int Length() const { return m_Pattern.GetLength(); }
+  // The bytes a single-byte text is compared with, and the table that
+  // upper-cases the text's bytes (null when the case must match).
+  const char* Bytes() const { return m_Bytes; }
+  const char* Upper() const { return m_Upper; }
+
+ private:
+  // A copy: the bytes compared point into it.
+  const CString m_Pattern;
+  bool m_MatchCase;
+  UINT m_CodePage;
+  const char* m_Upper = nullptr;
+  std::string m_Mapped;
+  const char* m_Bytes = nullptr;
+};
+
+// FindInText for a text whose every byte is a character: the same matches,
+// compared where the text lies. Copying, upper-casing and marking the
+// characters of each text cost far more than the comparing.
+int FindInSingleByteText(std::string_view text, const FindReplacePattern& pattern, int start, bool wholeWord,
+                         bool backwards) {
+  const int length = static_cast<int>(text.size());
+  const int m = pattern.Length();
+  const char* t = text.data();
+  const char* upper = pattern.Upper();
+  const char* p = pattern.Bytes();
   auto equal = [&](int at) {
     if (upper == nullptr) return std::char_traits<char>::compare(t + at, p, static_cast<size_t>(m)) == 0;
     for (int k = 0; k < m; ++k)
@@ -154,26 +196,18 @@ int FindInSingleByteText(std::string_view text, const CString& pattern, int star
   return -1;
 }
 
-}  // namespace
-
-// ---- matching ----
-
-int CMapFindReplaceDialog::FindInText(const CString& text, const CString& pattern, int start, BOOL matchCase,
-                                      BOOL wholeWord, BOOL backwards, UINT codePage) {
+// FindInText for a text that holds characters of two bytes: upper-cased
+// copies of both, matches only on character boundaries.
+int FindInMixedText(const CString& text, const FindReplacePattern& prepared, int start, bool wholeWord,
+                    bool backwards) {
+  const CString& pattern = prepared.Text();
+  const UINT codePage = prepared.CodePage();
   const int length = text.GetLength();
   const int m = pattern.GetLength();
-  if (m == 0 || m > length) return -1;
-  if (start < 0) start = backwards ? length : 0;
-  if (start > length) start = length;
-  if (codePage == CP_ACP) codePage = GetACP();
   const char* bytes = static_cast<const char*>(text);
-  if (!FindReplaceHasDoubleByteCharacter(codePage, bytes, length))
-    return FindInSingleByteText(std::string_view(bytes, static_cast<size_t>(length)), pattern, start, matchCase != 0,
-                                wholeWord != 0, backwards != 0, codePage);
-
   CString t = text;
   CString p = pattern;
-  if (!matchCase) {
+  if (!prepared.MatchCase()) {
     t.MakeUpper(codePage);
     p.MakeUpper(codePage);
     if (t.GetLength() != length || p.GetLength() != m) {
@@ -223,6 +257,33 @@ int CMapFindReplaceDialog::FindInText(const CString& text, const CString& patter
   for (int at = std::min(start, length) - 1; at >= 0; --at)
     if (accepted(at)) return at;
   return -1;
+}
+
+int FindInPreparedText(const CString& text, const FindReplacePattern& pattern, int start, BOOL wholeWord,
+                       BOOL backwards) {
+  const int length = text.GetLength();
+  const int m = pattern.Length();
+  if (m == 0 || m > length) return -1;
+  if (start < 0) start = backwards ? length : 0;
+  if (start > length) start = length;
+  const char* bytes = static_cast<const char*>(text);
+  if (!FindReplaceHasDoubleByteCharacter(pattern.CodePage(), bytes, length))
+    return FindInSingleByteText(std::string_view(bytes, static_cast<size_t>(length)), pattern, start,
+                                wholeWord != 0, backwards != 0);
+  return FindInMixedText(text, pattern, start, wholeWord != 0, backwards != 0);
+}
+
+}  // namespace
+
+// ---- matching ----
+
+int CMapFindReplaceDialog::FindInText(const CString& text, const CString& pattern, int start, BOOL matchCase,
+                                      BOOL wholeWord, BOOL backwards, UINT codePage) {
+  // Texts too short for the pattern are the most common answer; they need
+  // no prepared pattern.
+  if (pattern.GetLength() == 0 || pattern.GetLength() > text.GetLength()) return -1;
+  const FindReplacePattern prepared(pattern, matchCase != 0, codePage);
+  return FindInPreparedText(text, prepared, start, wholeWord, backwards);
 }
 
 // ---- the walk in one document ----
@@ -491,6 +552,7 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
   auto next = [&](CMapObject* object) { return object->GetSibling(nullptr, !walk.backwards); };
   const bool replaceOne = !findOnly && !replaceAll;
   const bool textsDiffer = m_strFind != m_strReplace;
+  const FindReplacePattern pattern(m_strFind, m_bMatchCase != 0, CP_ACP);
 
   CMapObject* object = nullptr;
   bool startAfterCurrent = false;
@@ -583,10 +645,14 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
       }
     }
     if (!replaceAll) {
-      const CString text = FindReplaceTextOf(object);
-      if (m_nNotePos < 0 && !text.IsEmpty()) {
-        m_nTextPos = FindInText(text, m_strFind, m_nTextPos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+      CString spare;
+      const CString& inPlace = FindReplaceTextIn(object, spare);
+      if (m_nNotePos < 0 && !inPlace.IsEmpty()) {
+        m_nTextPos = FindInPreparedText(inPlace, pattern, m_nTextPos, m_bWholeWord, m_bBackwards);
         if (m_nTextPos >= 0) {
+          // What follows shows the match and may replace it: from here on
+          // the text is the one the match was found in.
+          const CString text = inPlace;
           m_pCurrentObject = object;
           if (!ShowEntry(entry, walk.view, walk.root, FALSE)) {
             AfxMessageBox(FindReplaceLoad(IDS_CANNOT_OPEN_FILE) + " " + entry.m_strPath, MB_OK);
@@ -604,8 +670,7 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
         }
       }
       if (m_bTextNotes && FindReplaceIsTopicLike(object) && !object->m_Description.IsEmpty()) {
-        m_nNotePos =
-            FindInText(object->m_Description, m_strFind, m_nNotePos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+        m_nNotePos = FindInPreparedText(object->m_Description, pattern, m_nNotePos, m_bWholeWord, m_bBackwards);
         if (m_nNotePos >= 0) {
           m_pCurrentObject = object;
           if (!ShowEntry(entry, walk.view, walk.root, FALSE)) {

@@ -27,6 +27,9 @@
 namespace {
 
 int IndexInGroup(CMapObject* group, CMapObject* object) {
+  // A member knows its place: a scan of the page's list costs a read of
+  // every topic's entry at each add on a large map.
+  if (object->GetOwningGroup() == group) return object->GetIndexInGroup();
   for (int i = 0; i < group->GetMemberCount(); ++i)
     if (group->GetMember(i) == object) return i;
   return -1;

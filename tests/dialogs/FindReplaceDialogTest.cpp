@@ -562,6 +562,27 @@ TEST_F(FindReplaceDialogTest, ReplaceAllCountsEveryMatchInOneStepForwardsAndBack
   }
 }
 
+// One pattern serves every text and note of a press: each object's text
+// read where it lies, longer ones too, and the case of neither side counts.
+TEST_F(FindReplaceDialogTest, FindNextMeetsTextsAndNotesInTurnWhateverTheirCase) {
+  MakePages(1);
+  CShapeObject* last = AddShape(0, "a text longer than a string keeps in place, with a MILESTONE at its end");
+  CShapeObject* noted = AddShape(0, "none", "a Milestone in the note");
+  AddShape(0, "mile stone");
+  CShapeObject* first = AddShape(0, "milestone, milestone");
+  CollectMessages();
+  std::vector<CMapObject*> marked;
+  Run(&m_view, [&](HWND dialog, CMapFindReplaceDialog&) {
+    Check(dialog, IDC_FIND_TEXT_NOTES, true);
+    Type(dialog, IDC_FIND_TEXT, "mileSTONE");
+    for (int press = 0; press < 3; ++press) {
+      Click(dialog, IDC_FIND_NEXT);
+      marked.push_back(m_view.marked);
+    }
+  });
+  EXPECT_EQ(marked, (std::vector<CMapObject*>{first, noted, last}));
+}
+
 TEST_F(FindReplaceDialogTest, NotesAreSearchedOnlyForTopicsAndCentralThemes) {
   MakePages(1);
   CShapeObject* topic = AddShape(0, "t", "one note", 2);
