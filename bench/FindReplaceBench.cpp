@@ -78,7 +78,8 @@ int FindReplaceBenchAddNotes(CPlexarView& view, int every) {
     CMapObject* member = root->GetMember(i);
     if (member == nullptr || member->GetElementType() < 1 || member->GetElementType() > 17) continue;
     const bool marked = every > 0 && i % every == 0;
-    member->m_Description = marked ? "a note with a milestone in it" : "a note of this topic";
+    member->SetExtra(&CMapObjectExtras::m_Description,
+                     marked ? "a note with a milestone in it" : "a note of this topic");
     if (marked) ++matches;
   }
   return matches;

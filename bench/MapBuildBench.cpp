@@ -133,7 +133,7 @@ void BM_BuildLegend(benchmark::State& state) {
     shape_scene::SetPlain(symbol->m_Cells.Height, 30);
     symbol->SetObjectId(page->NewObjectId());
     symbol->SetElementType(25 + i % 20);
-    symbol->m_DblClickText = "Symbol";
+    symbol->SetExtra(&CMapObjectExtras::m_DblClickText, "Symbol");
   }
   for (auto _ : state) {
     map.document->BeginUndoStep();

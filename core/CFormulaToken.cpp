@@ -2,6 +2,7 @@
 #include "core/CFormulaToken.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -14,7 +15,7 @@ CFormulaTokenArray::~CFormulaTokenArray() {
   // Its tokens, and those of its calls' arguments, own nothing.
   if ((m_Capacity & kPackedRoot) != 0 && (m_Capacity & kRootHoldsTexts) == 0) return;
   RemoveAll();
-  if (OwnedCapacity() != 0) ::operator delete(m_pTokens);
+  if (OwnedCapacity() != 0) ::operator delete(m_pOwned);
 }
 
 void CFormulaTokenArray::operator delete(CFormulaTokenArray* array, std::destroying_delete_t) {
@@ -32,32 +33,38 @@ CFormulaTokenArray* CFormulaTokenArray::NewPackedBlock(std::size_t bytes) {
   static_assert(CFormulaBlockPool::kLargestPooled / CFormulaBlockPool::kGrain <= kPooledGrains,
                 "a pooled block's size fits its root's capacity");
   CFormulaBlockPool& pool = CFormulaBlockPool::Formulas();
-  if (!pool.Serves(bytes)) {
-    auto* made = ::new (::operator new(bytes)) CFormulaTokenArray;
-    made->m_Capacity = kPackedRoot;
-    return made;
-  }
-  auto* made = ::new (pool.Allocate(bytes)) CFormulaTokenArray;
-  made->m_Capacity =
-      kPackedRoot | static_cast<std::uint32_t>((bytes + CFormulaBlockPool::kGrain - 1) / CFormulaBlockPool::kGrain);
-  return made;
+  if (!pool.Serves(bytes)) return PlaceHeader(::operator new(bytes), 0, kPackedRoot);
+  return PlaceHeader(
+      pool.Allocate(bytes), 0,
+      kPackedRoot | static_cast<std::uint32_t>((bytes + CFormulaBlockPool::kGrain - 1) / CFormulaBlockPool::kGrain));
+}
+
+std::uint32_t CFormulaTokenArray::ArgumentCapacity(std::size_t bytes) {
+  static_assert(kPackedHeaderBytes % kWordBytes == 0 && sizeof(CFormulaToken) % kWordBytes == 0 &&
+                    sizeof(CFormulaToken::PackedArguments) % kWordBytes == 0,
+                "every part of a packed block is whole words");
+  static_assert(offsetof(CFormulaTokenArray, m_pOwned) == kPackedHeaderBytes,
+                "a packed header is the counts that come before the pointer");
+  if (bytes / kWordBytes > kTokenWords) throw std::bad_alloc();
+  return kPackedArgument | static_cast<std::uint32_t>(bytes / kWordBytes);
 }
 
 void CFormulaTokenArray::Grow(std::uint32_t capacity) {
   auto* grown = static_cast<CFormulaToken*>(::operator new(capacity * sizeof(CFormulaToken)));
+  CFormulaToken* const tokens = Tokens();
   for (std::uint32_t i = 0; i < m_Size; ++i) {
-    new (grown + i) CFormulaToken(std::move(m_pTokens[i]));
-    m_pTokens[i].~CFormulaToken();
+    new (grown + i) CFormulaToken(std::move(tokens[i]));
+    tokens[i].~CFormulaToken();
   }
-  if (OwnedCapacity() != 0) ::operator delete(m_pTokens);
-  m_pTokens = grown;
+  if (OwnedCapacity() != 0) ::operator delete(m_pOwned);
+  m_pOwned = grown;
   m_Capacity = capacity;
 }
 
 int CFormulaTokenArray::Add(CFormulaToken&& token) {
   // Room for a usual formula at once; packing gives back what is left.
   if (m_Size == m_Capacity) Grow(m_Capacity == 0 ? std::max<std::uint32_t>(8, m_Size * 2) : m_Capacity * 2);
-  new (m_pTokens + m_Size) CFormulaToken(std::move(token));
+  new (m_pOwned + m_Size) CFormulaToken(std::move(token));
   ++m_Size;
   return GetSize() - 1;
 }
@@ -69,7 +76,8 @@ int CFormulaTokenArray::Add(CFormulaToken* token) {
 }
 
 void CFormulaTokenArray::RemoveAll() {
-  for (std::uint32_t i = 0; i < m_Size; ++i) m_pTokens[i].~CFormulaToken();
+  CFormulaToken* const tokens = Tokens();
+  for (std::uint32_t i = 0; i < m_Size; ++i) tokens[i].~CFormulaToken();
   m_Size = 0;
 }
 
@@ -79,26 +87,30 @@ void CFormulaTokenArray::Reserve(int count) {
 
 std::size_t CFormulaTokenArray::PackedBytes() const {
   std::size_t bytes = m_Size * sizeof(CFormulaToken);
+  const CFormulaToken* const tokens = Tokens();
   for (std::uint32_t i = 0; i < m_Size; ++i) {
-    const CFormulaToken& token = m_pTokens[i];
+    const CFormulaToken& token = tokens[i];
     // Most tokens are no calls: they are passed without asking.
     if (token.m_kind != TokenFunction) continue;
     const int arguments = token.GetArgumentCount();
     if (arguments == 0) continue;
-    bytes += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * sizeof(CFormulaTokenArray);
+    bytes += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * kPackedHeaderBytes;
     for (int n = 0; n < arguments; ++n) bytes += token.GetArgumentForPacking(n)->PackedBytes();
   }
   return bytes;
 }
 
 void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& next, bool& holdsTexts) {
-  m_pTokens = reinterpret_cast<CFormulaToken*>(next);
+  // A root's tokens follow its header, where its capacity finds them.
+  if ((m_Capacity & kPackedRoot) == 0)
+    m_Capacity = ArgumentCapacity(static_cast<std::size_t>(next - reinterpret_cast<unsigned char*>(this)));
+  CFormulaToken* const tokens = reinterpret_cast<CFormulaToken*>(next);
   m_Size = built.m_Size;
-  m_Capacity = 0;
   next += m_Size * sizeof(CFormulaToken);
+  CFormulaToken* const fromTokens = built.Tokens();
   for (std::uint32_t i = 0; i < m_Size; ++i) {
-    CFormulaToken& from = built.m_pTokens[i];
-    auto* token = new (m_pTokens + i) CFormulaToken(from.m_kind);
+    CFormulaToken& from = fromTokens[i];
+    auto* token = new (tokens + i) CFormulaToken(from.m_kind);
     token->CopyOperand(from);
     const int arguments = from.m_kind == TokenFunction ? from.GetArgumentCount() : 0;
     if (arguments == 0) {
@@ -113,8 +125,8 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
     }
     auto* packed = reinterpret_cast<CFormulaToken::PackedArguments*>(next);
     packed->count = static_cast<std::size_t>(arguments);
-    next += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * sizeof(CFormulaTokenArray);
-    for (int n = 0; n < arguments; ++n) ::new (packed->At(static_cast<std::size_t>(n))) CFormulaTokenArray;
+    next += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * kPackedHeaderBytes;
+    for (int n = 0; n < arguments; ++n) PlaceHeader(packed->At(static_cast<std::size_t>(n)), 0, kPackedArgument);
     for (int n = 0; n < arguments; ++n)
       packed->At(static_cast<std::size_t>(n))->PackFrom(*from.GetArgumentForPacking(n), next, holdsTexts);
     token->SetExtra(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark));
@@ -123,13 +135,14 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
 
 CFormulaTokenArray* CFormulaTokenArray::Packed() {
   static_assert(sizeof(CFormulaToken::PackedArguments) % alignof(CFormulaTokenArray) == 0 &&
-                    sizeof(CFormulaTokenArray) % alignof(CFormulaToken) == 0 &&
+                    kPackedHeaderBytes % alignof(CFormulaToken) == 0 &&
                     sizeof(CFormulaToken) % alignof(CFormulaTokenArray) == 0,
                 "every part of a packed block keeps the alignment of what follows it");
-  // The only step that can fail comes first; the moves after it cannot.
-  const std::size_t bytes = sizeof(CFormulaTokenArray) + PackedBytes();
+  // The only steps that can fail come first; the moves after them cannot.
+  const std::size_t bytes = kPackedHeaderBytes + PackedBytes();
+  ArgumentCapacity(bytes);
   CFormulaTokenArray* packed = NewPackedBlock(bytes);
-  unsigned char* next = reinterpret_cast<unsigned char*>(packed) + sizeof(CFormulaTokenArray);
+  unsigned char* next = reinterpret_cast<unsigned char*>(packed) + kPackedHeaderBytes;
   const std::uint32_t made = packed->m_Capacity;
   bool holdsTexts = false;
   packed->PackFrom(*this, next, holdsTexts);
@@ -139,13 +152,13 @@ CFormulaTokenArray* CFormulaTokenArray::Packed() {
 
 CFormulaTokenArray* CFormulaTokenArray::PackedFrom(CFormulaToken* tokens, int count) {
   const auto size = static_cast<std::uint32_t>(std::max(count, 0));
-  const std::size_t bytes = sizeof(CFormulaTokenArray) + size * sizeof(CFormulaToken);
+  const std::size_t bytes = kPackedHeaderBytes + size * sizeof(CFormulaToken);
   CFormulaTokenArray* packed = NewPackedBlock(bytes);
-  packed->m_pTokens = reinterpret_cast<CFormulaToken*>(packed + 1);
   packed->m_Size = size;
   bool holdsTexts = false;
+  CFormulaToken* const laid = packed->Tokens();
   for (std::uint32_t i = 0; i < size; ++i) {
-    const CFormulaToken* token = new (packed->m_pTokens + i) CFormulaToken(std::move(tokens[i]));
+    const CFormulaToken* token = new (laid + i) CFormulaToken(std::move(tokens[i]));
     if (token->Extra() != nullptr) holdsTexts = true;
   }
   packed->m_Capacity = RootCapacity(packed->m_Capacity, holdsTexts);
@@ -304,11 +317,10 @@ void CPackedFormulaShape::LayArray(int array, std::uint32_t header, std::uint32_
   // headers followed by those arguments, depth first.
   const std::vector<int>& tokens = m_Arrays[static_cast<std::size_t>(array)];
   auto* image = reinterpret_cast<unsigned char*>(m_Image.get());
-  auto* laid = ::new (image + header) CFormulaTokenArray;
-  laid->m_pTokens = reinterpret_cast<CFormulaToken*>(static_cast<std::uintptr_t>(next));
-  laid->m_Size = static_cast<std::uint32_t>(tokens.size());
-  m_Relocations.push_back(header + static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(&laid->m_pTokens) -
-                                                              reinterpret_cast<unsigned char*>(laid)));
+  // The root's capacity is written when a block is made; an argument's
+  // says where its tokens lie.
+  CFormulaTokenArray::PlaceHeader(image + header, static_cast<std::uint32_t>(tokens.size()),
+                                  header == 0 ? 0 : CFormulaTokenArray::ArgumentCapacity(next - header));
   const std::uint32_t first = next;
   next += static_cast<std::uint32_t>(tokens.size() * sizeof(CFormulaToken));
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -326,7 +338,7 @@ void CPackedFormulaShape::LayArray(int array, std::uint32_t header, std::uint32_
     auto* arguments = reinterpret_cast<CFormulaToken::PackedArguments*>(image + packed);
     arguments->count = token.arguments.size();
     next += static_cast<std::uint32_t>(sizeof(CFormulaToken::PackedArguments) +
-                                       token.arguments.size() * sizeof(CFormulaTokenArray));
+                                       token.arguments.size() * CFormulaTokenArray::kPackedHeaderBytes);
     made->SetExtra(reinterpret_cast<void*>(static_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark));
     m_Relocations.push_back(token.offset + static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(&made->m_number) -
                                                                       reinterpret_cast<unsigned char*>(made)));
@@ -339,13 +351,14 @@ void CPackedFormulaShape::LayArray(int array, std::uint32_t header, std::uint32_
 
 void CPackedFormulaShape::Lay(std::vector<std::uint32_t>& offsets) {
   // The bytes first, as PackedBytes counts them.
-  std::size_t bytes = sizeof(CFormulaTokenArray) + m_Tokens.size() * sizeof(CFormulaToken);
+  std::size_t bytes = CFormulaTokenArray::kPackedHeaderBytes + m_Tokens.size() * sizeof(CFormulaToken);
   for (const Token& token : m_Tokens) {
     if (!token.arguments.empty())
-      bytes += sizeof(CFormulaToken::PackedArguments) + token.arguments.size() * sizeof(CFormulaTokenArray);
+      bytes += sizeof(CFormulaToken::PackedArguments) +
+               token.arguments.size() * CFormulaTokenArray::kPackedHeaderBytes;
   }
   static_assert(sizeof(CFormulaToken) % sizeof(std::uint64_t) == 0 &&
-                    sizeof(CFormulaTokenArray) % sizeof(std::uint64_t) == 0 &&
+                    CFormulaTokenArray::kPackedHeaderBytes % sizeof(std::uint64_t) == 0 &&
                     sizeof(CFormulaToken::PackedArguments) % sizeof(std::uint64_t) == 0,
                 "the image is kept in words");
   m_Image = std::make_unique<std::uint64_t[]>(bytes / sizeof(std::uint64_t));
@@ -353,7 +366,7 @@ void CPackedFormulaShape::Lay(std::vector<std::uint32_t>& offsets) {
   m_Relocations.clear();
   // Laid whole or not at all: a shape half laid out is never copied.
   try {
-    std::uint32_t next = sizeof(CFormulaTokenArray);
+    std::uint32_t next = CFormulaTokenArray::kPackedHeaderBytes;
     LayArray(0, 0, next);
     offsets.clear();
     offsets.reserve(m_Tokens.size());

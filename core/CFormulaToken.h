@@ -179,7 +179,7 @@ class CFormulaTokenArray {
   // The array hands out its tokens for changing, as it did when it held
   // pointers to them.
   CFormulaToken* GetAt(int index) const {
-    return static_cast<unsigned>(index) < m_Size ? m_pTokens + index : nullptr;
+    return static_cast<unsigned>(index) < m_Size ? Tokens() + index : nullptr;
   }
   // Returns the new token's index.
   int Add(CFormulaToken&& token);
@@ -198,7 +198,12 @@ class CFormulaTokenArray {
   // out of memory leaves the tokens as they were.
   static CFormulaTokenArray* PackedFrom(CFormulaToken* tokens, int count);
   // Whether the array lives in the block of a packed formula; for tests.
-  bool IsPacked() const { return m_pTokens != nullptr && OwnedCapacity() == 0; }
+  bool IsPacked() const { return (m_Capacity & (kPackedRoot | kPackedArgument)) != 0; }
+
+  // What an array's header takes in a packed block: its counts, without
+  // the pointer to the tokens that only an array of its own needs. A map
+  // holds hundreds of thousands of formulas, each led by one header.
+  static constexpr std::size_t kPackedHeaderBytes = 8;
 
  private:
   friend class CPackedFormulaShape;
@@ -209,11 +214,36 @@ class CFormulaTokenArray {
   // frees millions of formulas, and reading every token of each only to
   // find nothing to free cost more than giving the block back. The size
   // is what giving a pooled block back needs, which reading the tokens
-  // for it would cost as much.
+  // for it would cost as much. The root's tokens follow its header.
+  //
+  // A written argument packed in the block says so too, with how far its
+  // tokens lie past its header, in the block's words.
   static constexpr std::uint32_t kPackedRoot = std::uint32_t{1} << 31;
-  static constexpr std::uint32_t kRootHoldsTexts = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kPackedArgument = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kRootHoldsTexts = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kPooledGrains = kRootHoldsTexts - 1;
-  std::uint32_t OwnedCapacity() const { return (m_Capacity & kPackedRoot) != 0 ? 0 : m_Capacity; }
+  static constexpr std::uint32_t kTokenWords = kPackedArgument - 1;
+  static constexpr std::size_t kWordBytes = 8;
+  std::uint32_t OwnedCapacity() const { return IsPacked() ? 0 : m_Capacity; }
+  CFormulaToken* Tokens() const {
+    auto* const self = reinterpret_cast<unsigned char*>(const_cast<CFormulaTokenArray*>(this));
+    if ((m_Capacity & kPackedRoot) != 0) return reinterpret_cast<CFormulaToken*>(self + kPackedHeaderBytes);
+    if ((m_Capacity & kPackedArgument) != 0)
+      return reinterpret_cast<CFormulaToken*>(self + (m_Capacity & kTokenWords) * kWordBytes);
+    return m_pOwned;
+  }
+  // Writes the counts of a header in a packed block, where no constructor
+  // runs: an array's full size would reach past its header into what
+  // follows it.
+  static CFormulaTokenArray* PlaceHeader(void* at, std::uint32_t size, std::uint32_t capacity) {
+    auto* header = static_cast<CFormulaTokenArray*>(at);
+    header->m_Size = size;
+    header->m_Capacity = capacity;
+    return header;
+  }
+  // The capacity of an argument's header whose tokens lie bytes past it;
+  // throws std::bad_alloc for a distance its capacity cannot hold.
+  static std::uint32_t ArgumentCapacity(std::size_t bytes);
   // A packed block of bytes, from the pool when it serves blocks that
   // large, its root's capacity saying where it came from.
   static CFormulaTokenArray* NewPackedBlock(std::size_t bytes);
@@ -231,17 +261,18 @@ class CFormulaTokenArray {
   // of them brings a text along.
   void PackFrom(CFormulaTokenArray& built, unsigned char*& next, bool& holdsTexts);
 
-  // Owned (and freed with the array) while OwnedCapacity() is above zero;
-  // in a packed formula's block otherwise.
-  CFormulaToken* m_pTokens = nullptr;
   std::uint32_t m_Size = 0;
   std::uint32_t m_Capacity = 0;
+  // The tokens of an array of its own, freed with it while OwnedCapacity()
+  // is above zero. Never read, nor written, in a packed block.
+  CFormulaToken* m_pOwned = nullptr;
 };
 // A formula's arrays nest in calls: a header each.
-static_assert(sizeof(CFormulaTokenArray) == 16, "a token array is a pointer and two counts");
+static_assert(sizeof(CFormulaTokenArray) == 16, "a token array is two counts and a pointer");
 
 inline CFormulaTokenArray* CFormulaToken::PackedArguments::At(std::size_t index) {
-  return reinterpret_cast<CFormulaTokenArray*>(this + 1) + index;
+  return reinterpret_cast<CFormulaTokenArray*>(reinterpret_cast<unsigned char*>(this + 1) +
+                                               index * CFormulaTokenArray::kPackedHeaderBytes);
 }
 
 inline const CFormulaTokenArray* CFormulaToken::GetArgument(int index) const {

@@ -430,7 +430,7 @@ void CMapFindReplaceDialog::ShowMatch(IDocMapView* view, CMapObject* object, int
   CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
   if (bar == nullptr) return;
   if (!bar->IsShown()) bar->ShowBar();
-  bar->SetNote(dynamic_cast<ITextNoteView*>(view), object, object->m_Description, TRUE);
+  bar->SetNote(dynamic_cast<ITextNoteView*>(view), object, object->PeekExtras().m_Description, TRUE);
   if (CDlgControl* edit = bar->GetEditControl()) edit->SetSel(noteStart, noteStart + noteLength);
 }
 
@@ -464,12 +464,15 @@ bool CMapFindReplaceDialog::ReplaceInText(CPlexarDoc* document, IDocMapView* vie
 bool CMapFindReplaceDialog::ReplaceInNote(CPlexarDoc* document, CMapObject* object, int position, bool ownStep) {
   if (ReplacementFails()) return false;
   if (ownStep) document->BeginUndoStep();
-  document->AddUndoAction(std::make_unique<CUndoAction>(
-      UndoInformation, object, std::make_unique<CInformationUndoRecord>(object->m_DblClickText, object->m_Description)));
+  document->AddUndoAction(
+      std::make_unique<CUndoAction>(UndoInformation, object,
+                                    std::make_unique<CInformationUndoRecord>(object->PeekExtras().m_DblClickText,
+                                                                             object->PeekExtras().m_Description)));
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_EDIT_TEXT_NOTE));
   if (ownStep) document->EndUndoStep();
-  const CString& note = object->m_Description;
-  object->m_Description = note.Left(position) + m_strReplace + note.Mid(position + m_strFind.GetLength());
+  const CString& note = object->PeekExtras().m_Description;
+  object->SetExtra(&CMapObjectExtras::m_Description,
+                   note.Left(position) + m_strReplace + note.Mid(position + m_strFind.GetLength()));
   document->SetModifiedFlag(TRUE);
   return true;
 }
@@ -500,8 +503,9 @@ bool CMapFindReplaceDialog::ReplaceAllInObject(CSearchEntry& entry, IDocMapView*
     at = found + replaceLength;
   }
   if (m_bTextNotes && FindReplaceIsTopicLike(object)) {
-    for (int at = 0; !object->m_Description.IsEmpty();) {
-      const int found = FindInText(object->m_Description, m_strFind, at, m_bMatchCase, m_bWholeWord, FALSE);
+    for (int at = 0; !object->PeekExtras().m_Description.IsEmpty();) {
+      const int found =
+          FindInText(object->PeekExtras().m_Description, m_strFind, at, m_bMatchCase, m_bWholeWord, FALSE);
       if (found < 0) break;
       if (!bringOnScreen()) return false;
       if (!ReplaceInNote(entry.m_pDoc, object, found, false)) {
@@ -572,9 +576,9 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
           return 1;
         }
       }
-      if (m_bTextNotes && FindReplaceIsTopicLike(current) && !current->m_Description.IsEmpty()) {
-        m_nNotePos =
-            FindInText(current->m_Description, m_strFind, m_nNotePos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+      if (m_bTextNotes && FindReplaceIsTopicLike(current) && !current->PeekExtras().m_Description.IsEmpty()) {
+        m_nNotePos = FindInText(current->PeekExtras().m_Description, m_strFind, m_nNotePos, m_bMatchCase, m_bWholeWord,
+                                m_bBackwards);
         if (m_nNotePos >= 0) {
           const int at = m_nNotePos;
           ReplaceInNote(walk.document, current, at, true);
@@ -595,7 +599,7 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
       object = walk.first;
       m_nTextPos = m_nNotePos = -1;
     } else if (!startAfterCurrent && m_bTextNotes && FindReplaceIsTopicLike(current) &&
-               !current->m_Description.IsEmpty()) {
+               !current->PeekExtras().m_Description.IsEmpty()) {
       object = current;
     } else {
       m_nTextPos = m_nNotePos = -1;
@@ -669,8 +673,9 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
           return 1;
         }
       }
-      if (m_bTextNotes && FindReplaceIsTopicLike(object) && !object->m_Description.IsEmpty()) {
-        m_nNotePos = FindInPreparedText(object->m_Description, pattern, m_nNotePos, m_bWholeWord, m_bBackwards);
+      if (m_bTextNotes && FindReplaceIsTopicLike(object) && !object->PeekExtras().m_Description.IsEmpty()) {
+        m_nNotePos =
+            FindInPreparedText(object->PeekExtras().m_Description, pattern, m_nNotePos, m_bWholeWord, m_bBackwards);
         if (m_nNotePos >= 0) {
           m_pCurrentObject = object;
           if (!ShowEntry(entry, walk.view, walk.root, FALSE)) {

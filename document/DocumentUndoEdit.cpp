@@ -579,7 +579,7 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
     // ---- Links, information, layers, order, glue and the topic tree ----
     case UndoDblClickAction: {
       const int oldAction = object.m_DblClickAction;
-      const int oldArgument = object.m_DblClickArg;
+      const int oldArgument = object.PeekExtras().m_DblClickArg;
       if (object.ApplyDblClickUndo(action) == 0) return 0;
       if (CUndoList* list = !notify ? RecordingList(object) : nullptr)
         list->RecordAction(
@@ -605,10 +605,12 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
       auto* record = RecordOf<CInformationUndoRecord>(*action);
       if (record == nullptr) return 0;
       if (CUndoList* list = !notify ? RecordingList(object) : nullptr)
-        list->RecordAction(std::make_unique<CUndoAction>(
-            code, target, std::make_unique<CInformationUndoRecord>(object.m_DblClickText, object.m_Description)));
-      object.m_DblClickText = record->m_Name;
-      object.m_Description = record->m_Description;
+        list->RecordAction(
+            std::make_unique<CUndoAction>(code, target,
+                                          std::make_unique<CInformationUndoRecord>(object.PeekExtras().m_DblClickText,
+                                                                                   object.PeekExtras().m_Description)));
+      object.SetExtra(&CMapObjectExtras::m_DblClickText, record->m_Name);
+      object.SetExtra(&CMapObjectExtras::m_Description, record->m_Description);
       show = true;
       break;
     }

@@ -531,14 +531,17 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     return std::make_unique<CUndoAction>(code, target, FormatValue(object, code));
   switch (code) {
     case UndoDblClickAction:
-      return Make(code, target, std::make_unique<CDblClickUndoRecord>(object.m_DblClickAction, object.m_DblClickArg));
+      return Make(code, target,
+                  std::make_unique<CDblClickUndoRecord>(object.m_DblClickAction, object.PeekExtras().m_DblClickArg));
     case UndoRemoveHyperlink:
     case UndoEditHyperlink:
       // The object's own link leaves it when the action is applied.
       return Captured(
           Make(code, target, std::make_unique<CHyperlinkUndoRecord>(std::unique_ptr<CHyperlink>(object.m_pHyperlink))));
     case UndoInformation:
-      return Make(code, target, std::make_unique<CInformationUndoRecord>(object.m_DblClickText, object.m_Description));
+      return Make(code, target,
+                  std::make_unique<CInformationUndoRecord>(object.PeekExtras().m_DblClickText,
+                                                           object.PeekExtras().m_Description));
     case DocumentUndoReverseUndoSetLayer: return std::make_unique<CUndoAction>(code, target, object.m_LayerIndex);
     case UndoGlueBegin: return std::make_unique<CUndoAction>(DocumentUndoReverseUndoUnglueBegin, target);
     case UndoGlueEnd: return std::make_unique<CUndoAction>(DocumentUndoReverseUndoUnglueEnd, target);

@@ -116,7 +116,7 @@ void ReadItem(Archive& ar, CShapeLibrary& library, int version, bool oldPrefix) 
   std::unique_ptr<CMapObject> object = MakeItemObject(type);
   if (object == nullptr) record_fields::ThrowDamaged(ar);
   ReadObject(ar, *object, version);
-  object->m_Description.Empty();
+  object->SetExtra(&CMapObjectExtras::m_Description, CString());
   item->SetObject(std::move(object));
   library.AppendItem(std::move(item));
 }
@@ -424,8 +424,8 @@ int CShapeLibrary::AddItem(CMapObject* object, int position, CBitmap* icon) {
   if (position > GetItemCount()) position = -1;
   object->DetachAsTemplate();
   auto item = std::make_unique<CLibraryItem>();
-  if (!object->m_DblClickText.IsEmpty()) item->m_Name = object->m_DblClickText;
-  if (!object->m_Description.IsEmpty()) item->m_Text = object->m_Description;
+  if (!object->PeekExtras().m_DblClickText.IsEmpty()) item->m_Name = object->PeekExtras().m_DblClickText;
+  if (!object->PeekExtras().m_Description.IsEmpty()) item->m_Text = object->PeekExtras().m_Description;
   item->SetObject(std::unique_ptr<CMapObject>(object));
 
   CBitmap picture;

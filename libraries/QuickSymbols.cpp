@@ -57,7 +57,8 @@ CString GetDefaultSymbolText(int index) {
   // A library whose templates carry no Name of their own names its
   // symbols by their items.
   CMapObject* object = item->GetObject();
-  return object != nullptr && !object->m_DblClickText.IsEmpty() ? object->m_DblClickText : item->m_Name;
+  return object != nullptr && !object->PeekExtras().m_DblClickText.IsEmpty() ? object->PeekExtras().m_DblClickText
+                                                                             : item->m_Name;
 }
 
 void SetQuickSymbolText(int index, const CString& text) { QuickSymbolTable()[index] = text; }

@@ -137,7 +137,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
   const Placement placement = SavePlacement(*old);
   CMapObjectArray children;
   children.Copy(old->m_Children);
-  const CString description = old->m_Description;
+  const CString description = old->PeekExtras().m_Description;
   CMapObjectArray attached;
   if (old->m_pAttachedObjects != nullptr) attached.Copy(*old->m_pAttachedObjects);
 
@@ -151,8 +151,9 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
   // The double-click action, the Name and the protection come along with
   // every form: they are the user's, not the master's.
   {
-    CUndoAction action(UndoDblClickAction, fresh,
-                       std::make_unique<CDblClickUndoRecord>(old->GetDblClickAction(), old->m_DblClickArg));
+    CUndoAction action(
+        UndoDblClickAction, fresh,
+        std::make_unique<CDblClickUndoRecord>(old->GetDblClickAction(), old->PeekExtras().m_DblClickArg));
     m_pDocument->ApplyUndoAction(&action, TRUE);
   }
 
@@ -160,7 +161,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     RecordingPause pause(undo);
     CopyTopicLook(old, fresh, elementType);
     fresh->m_TreeLevel = old->m_TreeLevel;
-    fresh->m_DblClickText = old->m_DblClickText;
+    fresh->SetExtra(&CMapObjectExtras::m_DblClickText, old->PeekExtras().m_DblClickText);
     fresh->m_Protection = old->m_Protection;
   }
 
@@ -175,7 +176,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
         carried.reset(member->Clone());
         if (carried != nullptr) carried->DetachAsTemplate();
       }
-      symbols.push_back({type, member->m_DblClickText, std::move(carried)});
+      symbols.push_back({type, member->PeekExtras().m_DblClickText, std::move(carried)});
     }
   }
 
@@ -294,7 +295,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
 
   SpreadByScale(context, drawing, fresh, Sizes::Keep);
 
-  fresh->m_Description = description;
+  fresh->SetExtra(&CMapObjectExtras::m_Description, description);
   if (parent != nullptr) {
     fresh->GlueToConnectionPoint(parent, true);
     parent->AddChild(fresh, false, follows);
@@ -351,7 +352,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       CMapObject* symbol = !carried ? symbolMaster->Clone() : saved.carried.release();
       if (symbol == nullptr) continue;
       symbol->SetElementType(saved.number);
-      symbol->m_DblClickText = saved.name;
+      symbol->SetExtra(&CMapObjectExtras::m_DblClickText, saved.name);
       if (!body->InsertMember(body->GetMemberCount(), symbol)) {
         delete symbol;
         continue;

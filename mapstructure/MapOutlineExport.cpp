@@ -350,8 +350,8 @@ void CMapOperations::WriteTextOutlineNode(std::string& out, CTopicTreeNode* node
     if (options.m_UseNumeration && !itemNumber.IsEmpty()) out += itemNumber.Str() + " ";
     out += OutlineTrimmedText(topic->GetText()).Str();
     out += '\n';
-    if (options.m_IncludeNotes && !topic->m_Description.IsEmpty())
-      out += (noteMarker + topic->m_Description).Str() + "\n";
+    if (options.m_IncludeNotes && !topic->PeekExtras().m_Description.IsEmpty())
+      out += (noteMarker + topic->PeekExtras().m_Description).Str() + "\n";
     const CHyperlink* link = topic->GetHyperlink();
     if (options.m_IncludeHyperlinks && link != nullptr && !link->m_Target.IsEmpty())
       out += (linkMarker + link->m_Target).Str() + "\n";
@@ -418,7 +418,8 @@ void CMapOperations::WriteHtmlOutlineNode(std::string& out, CTopicTreeNode* node
     }
     if (!address.IsEmpty()) out += "</A>";
     if (options.m_IncludeFormatting) out += "</TD></TR></TABLE>";
-    if (options.m_IncludeNotes && !topic->m_Description.IsEmpty()) out += "\n" + HtmlEscape(topic->m_Description).Str();
+    if (options.m_IncludeNotes && !topic->PeekExtras().m_Description.IsEmpty())
+      out += "\n" + HtmlEscape(topic->PeekExtras().m_Description).Str();
     if (current->GetSize() > 0) {
       out += std::string("\n<") + list + ">\n";
       for (int i = current->GetSize() - 1; i >= 0; --i) pending.push_back({current->GetChild(i), false});
@@ -477,8 +478,8 @@ void CMapOperations::WriteRtfOutlineNode(std::string& out, CTopicTreeNode* node,
       AppendOutlineRtfText(out, topic, topic->GetText());
       out += "\\b0}\\par\\sb0";
     }
-    if (options.m_IncludeNotes && !topic->m_Description.IsEmpty())
-      out += "\n{\\fs20 " + noteMarker + " " + OutlineRtfEscaped(topic->m_Description) + "}\\par";
+    if (options.m_IncludeNotes && !topic->PeekExtras().m_Description.IsEmpty())
+      out += "\n{\\fs20 " + noteMarker + " " + OutlineRtfEscaped(topic->PeekExtras().m_Description) + "}\\par";
     const CHyperlink* link = topic->GetHyperlink();
     if (options.m_IncludeHyperlinks && link != nullptr && !link->m_Target.IsEmpty())
       out += "\n{\\fs20 " + linkMarker + " " + OutlineRtfEscaped(link->m_Target) + "}\\par";

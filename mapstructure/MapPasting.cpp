@@ -135,7 +135,7 @@ int CMapOperations::PasteTopicsIntoTopic(CMapObject* group, CMapObject* target, 
     pasted[i]->RestoreParentFromGlue();
   });
   context->EndCopyTable();
-  if (group->m_pFontMap != nullptr) m_pDocument->MergeFonts(pasted, group->m_pFontMap);
+  if (group->PeekExtras().m_pFontMap != nullptr) m_pDocument->MergeFonts(pasted, group->PeekExtras().m_pFontMap);
 
   CDoublePoint centre;
   context->GetPageCentre(&centre);

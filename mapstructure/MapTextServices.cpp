@@ -82,9 +82,9 @@ void CMapOperations::SetTopicHyperlink(CMapObject* topic) {
     if (record)
       m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(
           UndoDblClickAction, topic,
-          std::make_unique<CDblClickUndoRecord>(topic->m_DblClickAction, topic->m_DblClickArg)));
+          std::make_unique<CDblClickUndoRecord>(topic->m_DblClickAction, topic->PeekExtras().m_DblClickArg)));
     CUndoAction change(UndoDblClickAction, topic,
-                       std::make_unique<CDblClickUndoRecord>(kOpenHyperlinkAction, topic->m_DblClickArg));
+                       std::make_unique<CDblClickUndoRecord>(kOpenHyperlinkAction, topic->PeekExtras().m_DblClickArg));
     m_pDocument->ApplyUndoAction(&change, TRUE);
   }
 }

@@ -281,7 +281,7 @@ void COutlineGridAdapter::DrawIndicator(CGridCrossRow* row, int column, CGdiOutp
   CDC* dc = device->GetDC();
   CPageContext* context = topic->GetPageContext();
   if (column == 0) {
-    if (topic->m_Description.IsEmpty() || context == nullptr) return;
+    if (topic->PeekExtras().m_Description.IsEmpty() || context == nullptr) return;
     CGdiOutputDevice* note = context->GetNoteIcon();
     if (note == nullptr || note->GetDC() == nullptr) return;
     const POINT at = IndicatorPlace(left, top, right, bottom);
@@ -397,7 +397,7 @@ void COutlineGridAdapter::OnNoteRequest(CMapObject* topic) {
 bool COutlineGridAdapter::HitIndicator(CGridCrossRow* row, int column, POINT point, const RECT& cell) {
   CMapObject* topic = TopicOf(row);
   if (topic == nullptr) return false;
-  if (column == 0 && topic->m_Description.IsEmpty()) return false;
+  if (column == 0 && topic->PeekExtras().m_Description.IsEmpty()) return false;
   if (column == 1) {
     CHyperlink* link = topic->GetHyperlink();
     if (link == nullptr || link->m_Kind == -1) return false;
@@ -447,7 +447,7 @@ CString COutlineGridAdapter::SymbolTip(CMapObject* topic, POINT point, const REC
     CMapObject* symbol = group->GetMember(m);
     if (symbol == nullptr || symbol->GetElementType() == 18 || SymbolIconIndex(symbol->GetElementType()) < 0) continue;
     if (cell.left + kAdapterIconSize * k >= cell.right) break;
-    if (k == i + 1) return symbol->m_DblClickText;
+    if (k == i + 1) return symbol->PeekExtras().m_DblClickText;
     ++k;
   }
   return CString();
@@ -458,7 +458,7 @@ CString COutlineGridAdapter::UpdateCellTip(CGridCrossRow* row, int column, POINT
   if (topic == nullptr) return CString();
   CString text;
   if (column == 0 && HitIndicator(row, column, point, cell) && TipSwitchOn("ViewTextNotesToolTips")) {
-    text = topic->m_Description;
+    text = topic->PeekExtras().m_Description;
   } else if (column == 1 && HitIndicator(row, column, point, cell)) {
     text = topic->GetHyperlinkTip();
   } else if (column == 2 && TipSwitchOn("ViewSymbolsToolTips")) {

@@ -433,7 +433,7 @@ void COutlineView::ShowTopicNote(BOOL focus) {
   }
   CMapObject* topic = GetCurrentTopic();
   if (topic == nullptr) return;
-  CString note = topic->m_Description;
+  CString note = topic->PeekExtras().m_Description;
   if (note.IsEmpty()) {
     const CString nickName = OutlineViewNickName();
     if (!nickName.IsEmpty()) note = nickName + ": ";
@@ -521,7 +521,7 @@ BOOL COutlineView::PreTranslateMessage(MSG* msg) {
 CMenu* COutlineView::BuildContextMenu(CMenu& menu, CMapObject* topic) {
   if (!menu.LoadMenu(IDR_OUTLINE_CONTEXT)) return nullptr;
   CMenu* popup = menu.GetSubMenu(0);
-  if (popup == nullptr || topic == nullptr || topic->m_Description.IsEmpty()) return popup;
+  if (popup == nullptr || topic == nullptr || topic->PeekExtras().m_Description.IsEmpty()) return popup;
   const UINT count = popup->GetMenuItemCount();
   for (UINT i = 0; i < count; ++i) {
     if (popup->GetMenuItemID(static_cast<int>(i)) != 1243) continue;

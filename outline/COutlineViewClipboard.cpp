@@ -220,7 +220,7 @@ bool COutlineView::PasteNativeFile(CFile* file) {
   if (stream.carrier == nullptr) return false;
   if (IsEditing()) GetGrid()->CancelEdit();
   // The group owns the fonts from here and frees them with itself.
-  stream.carrier->m_pFontMap = stream.fonts.release();
+  stream.carrier->SetExtra(&CMapObjectExtras::m_pFontMap, stream.fonts.release());
   PasteTopicGroup(stream.carrier.get());
   return true;
 }

@@ -86,26 +86,27 @@ void COutlineView::OnUpdateEditTextNote(CCmdUI* cmdUI) {
     return;
   }
   cmdUI->Enable(TRUE);
-  cmdUI->SetText(topic->m_Description.IsEmpty() ? OutlineCommandsFirstLine(IDS_EDIT_TEXT_NOTE_COMMAND)
-                                                : OutlineCommandsFirstLine(IDS_TEXT_NOTE_WINDOW));
+  cmdUI->SetText(topic->PeekExtras().m_Description.IsEmpty() ? OutlineCommandsFirstLine(IDS_EDIT_TEXT_NOTE_COMMAND)
+                                                             : OutlineCommandsFirstLine(IDS_TEXT_NOTE_WINDOW));
 }
 
 void COutlineView::OnDeleteTextNote() {
   CMapObject* topic = GetCurrentTopic();
   CPlexarDoc* document = GetDocument();
   CMapOperations* operations = GetMapOperations();
-  if (!OutlineCommandsIsTopic(topic) || topic->m_Description.IsEmpty() || document == nullptr ||
+  if (!OutlineCommandsIsTopic(topic) || topic->PeekExtras().m_Description.IsEmpty() || document == nullptr ||
       operations == nullptr || m_pRootTopic == nullptr) {
     return;
   }
   CMapObject* root = m_pRootTopic;
   if (!operations->BeginOperation(&root, 1, true)) return;
   document->AddUndoAction(std::make_unique<CUndoAction>(
-      UndoInformation, topic, std::make_unique<CInformationUndoRecord>(topic->m_DblClickText, topic->m_Description)));
+      UndoInformation, topic,
+      std::make_unique<CInformationUndoRecord>(topic->PeekExtras().m_DblClickText, topic->PeekExtras().m_Description)));
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_REMOVE_TEXT_NOTE));
   operations->EndOperation(1, 0, 0);
   topic->InvalidateArea();
-  topic->m_Description.Empty();
+  topic->SetExtra(&CMapObjectExtras::m_Description, CString());
   IPlexarApplication* application = GetPlexarApplication();
   CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
   if (bar != nullptr && bar->IsCreated() && bar->IsShown()) bar->HideBar();
@@ -116,7 +117,7 @@ void COutlineView::OnUpdateDeleteTextNote(CCmdUI* cmdUI) {
   CGridCross* grid = GetGrid();
   if (grid == nullptr || grid->GetCurrentRow() < grid->GetFixedRowCount()) return;
   CMapObject* topic = GetCurrentTopic();
-  cmdUI->Enable(OutlineCommandsIsTopic(topic) && !topic->m_Description.IsEmpty());
+  cmdUI->Enable(OutlineCommandsIsTopic(topic) && !topic->PeekExtras().m_Description.IsEmpty());
 }
 
 void COutlineView::OnTextNoteWindow() {

@@ -92,7 +92,7 @@ void COutlineView::AddSymbol(int symbolNumber) {
       continue;
     }
     symbol->SetElementType(symbolNumber);
-    symbol->m_DblClickText = QuickSymbolTextOf(symbolNumber);
+    symbol->SetExtra(&CMapObjectExtras::m_DblClickText, QuickSymbolTextOf(symbolNumber));
     operations->AddSymbol(symbol, group, 1);
     // A group that could not take it leaves the symbol with no owner.
     if (symbol->GetOwningGroup() != group) delete symbol;

@@ -273,20 +273,21 @@ bool CTextNoteBar::CommitInto(ITextNoteOwner& owner) {
   CString text;
   m_pEdit->GetWindowText(text);
   m_pEdit->SetModify(FALSE);
-  if (text == NormaliseLineBreaks(object->m_Description)) return false;
+  if (text == NormaliseLineBreaks(object->PeekExtras().m_Description)) return false;
   if (&owner == m_pOwnerView) {
     m_pOwnerView->EndKeyboardNudge();
     if (!(object = liveObject())) return false;
   }
-  const bool hadNote = !object->m_Description.IsEmpty();
+  const bool hadNote = !object->PeekExtras().m_Description.IsEmpty();
   document->BeginUndoStep();
-  auto information = std::make_unique<CInformationUndoRecord>(object->m_DblClickText, object->m_Description);
+  auto information =
+      std::make_unique<CInformationUndoRecord>(object->PeekExtras().m_DblClickText, object->PeekExtras().m_Description);
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoInformation, object, std::move(information)));
   document->AddUndoAction(
       std::make_unique<CUndoAction>(UndoKindStepName, nullptr, hadNote ? IDS_EDIT_TEXT_NOTE : IDS_ADD_TEXT_NOTE));
   document->EndUndoStep();
   if (text.IsEmpty()) object->InvalidateArea();
-  object->m_Description = text;
+  object->SetExtra(&CMapObjectExtras::m_Description, text);
   object->InvalidateArea();
   m_NoteText = text;
   return true;

@@ -166,7 +166,7 @@ bool BuildTaskMap(CPlexarView& view, const COutlookTaskList& tasks, const CStrin
     if (operations != nullptr) {
       if (CMapObject* symbol = CloneTaskObject(GetSymbolTemplate(kTaskSymbol))) {
         symbol->SetElementType(kTaskSymbol);
-        symbol->m_DblClickText = FormatTaskSummary(task);
+        symbol->SetExtra(&CMapObjectExtras::m_DblClickText, FormatTaskSummary(task));
         operations->AddSymbol(symbol, body, 0);
         if (IsTopicMember(body, symbol)) {
           symbol->UpdateHandleState();
@@ -176,7 +176,7 @@ bool BuildTaskMap(CPlexarView& view, const COutlookTaskList& tasks, const CStrin
         view.InvalidateView();
       }
     }
-    topic->m_Description = FormatTaskNotes(task);
+    topic->SetExtra(&CMapObjectExtras::m_Description, FormatTaskNotes(task));
   }
   return true;
 }

@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   box->m_pHyperlink->m_PageId = data[1] % 4;
   box->m_pHyperlink->m_OpenAtPage = data[1] & 1;
   box->m_pHyperlink->m_PageName = text;
-  box->m_Description = text;
-  box->m_DblClickText = text;
+  box->SetExtra(&CMapObjectExtras::m_Description, text);
+  box->SetExtra(&CMapObjectExtras::m_DblClickText, text);
 
   const CString address = box->GetHyperlinkAddress();
   if (!address.IsEmpty() && !IsSafeLinkAddress(address)) std::abort();

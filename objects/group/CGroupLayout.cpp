@@ -587,7 +587,7 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
     if (!body->InsertMember(body->GetMemberCount(), made.get())) return false;
     number = made.release();
     number->SetElementType(18);
-    number->m_DblClickText = "AutoNumber";
+    number->SetExtra(&CMapObjectExtras::m_DblClickText, "AutoNumber");
     number->SetGroup(body);
     number->SetPageContext(m_pPageContext);
     number->AssignObjectId();

@@ -52,11 +52,15 @@ struct SelectionPen {
 
 namespace {
 bool g_LineEndsMadeWhenBuilt = false;
+bool g_ExtrasMadeWhenBuilt = false;
 }  // namespace
 
 void CMapObject::SetLineEndsMadeWhenBuilt(bool made) { g_LineEndsMadeWhenBuilt = made; }
 
+void CMapObject::SetExtrasMadeWhenBuilt(bool made) { g_ExtrasMadeWhenBuilt = made; }
+
 CMapObject::CMapObject() {
+  if (g_ExtrasMadeWhenBuilt) MakeExtras();
   Reset();
   if (g_LineEndsMadeWhenBuilt) MakeLineEnds();
 }
@@ -70,8 +74,9 @@ CMapObject::CMapObject(CMapObject* group, const CDoublePoint& pos) {
   const double scale = DrawingScaleOf(m_pPageContext);
   SetUnlessGuarded(m_Cells.Width, scale * 1.0);
   SetUnlessGuarded(m_Cells.Height, scale * 1.0);
-  m_ArchiveWord1 = -1;
-  m_ArchiveWord2 = 0;
+  if (g_ExtrasMadeWhenBuilt) MakeExtras();
+  SetExtra(&CMapObjectExtras::m_ArchiveWord1, -1);
+  SetExtra(&CMapObjectExtras::m_ArchiveWord2, 0);
   CDoublePoint origin = pos;
   if (group != nullptr) group->WorldToLocal(&origin, pos);
   SetUnlessGuarded(m_Cells.OriginX, origin.x);
@@ -86,7 +91,7 @@ CMapObject::CMapObject(CMapObject* group, const CDoublePoint& pos) {
   m_StateFlags |= PendingUpdate::UpdatePinPlacement;
   m_ConnectTypeBegin = 0;
   m_ConnectTypeEnd = 0;
-  m_ImportIndex = 0xFFFF;
+  SetExtra(&CMapObjectExtras::m_ImportIndex, 0xFFFF);
   if (g_LineEndsMadeWhenBuilt) MakeLineEnds();
 }
 
@@ -102,14 +107,27 @@ CLineEndCells& CMapObject::MakeLineEnds() {
   return *m_pLineEnds;
 }
 
+const CMapObjectExtras& CMapObject::UnmadeExtras() {
+  // Never destroyed, as the unmade line ends.
+  static const auto* unmade = new CMapObjectExtras;
+  return *unmade;
+}
+
+CMapObjectExtras& CMapObject::MakeExtras() {
+  m_pExtras = std::make_unique<CMapObjectExtras>();
+  return *m_pExtras;
+}
+
 CMapObject::~CMapObject() {
   ForgetEverywhere();
   // The base version: a kind's override is gone by the time the base
   // destructor runs.
   CMapObject::ReleaseRows();
   m_ShapePoints.SetSize(0);
-  delete m_pFontMap;
-  m_pFontMap = nullptr;
+  if (m_pExtras != nullptr) {
+    delete m_pExtras->m_pFontMap;
+    m_pExtras->m_pFontMap = nullptr;
+  }
   if (m_pAttachedObjects != nullptr) {
     // The attached objects belong to their own groups.
     m_pAttachedObjects->RemoveAll();
@@ -148,7 +166,7 @@ void CMapObject::ForgetEverywhere() {
 }
 
 void CMapObject::Reset() {
-  m_pFontMap = nullptr;
+  SetExtra(&CMapObjectExtras::m_pFontMap, nullptr);
   SetExtentRect(CDoubleRect());
   m_LayerIndex = -1;
   m_HitIndex = -1;
@@ -156,10 +174,12 @@ void CMapObject::Reset() {
   m_Protection = 0;
   m_ResizeBehaviour = 2;
   InitDblClickAction();
-  m_DblClickText.Empty();
-  m_Description.Empty();
+  if (m_pExtras != nullptr) {
+    m_pExtras->m_DblClickText.Empty();
+    m_pExtras->m_Description.Empty();
+    m_pExtras->m_DblClickArg = -1;
+  }
   m_pHyperlink = nullptr;
-  m_DblClickArg = -1;
   // A kind that resets twice (the line constructor) must still hold
   // exactly the eight handle points. One step: every object of a page
   // comes through here, and growing point by point made four blocks.
@@ -192,7 +212,7 @@ void CMapObject::Reset() {
   m_GlueIndexEnd = -1;
   m_ConnectTypeBegin = 0;
   m_ConnectTypeEnd = 0;
-  m_ImportIndex = 0xFFFF;
+  SetExtra(&CMapObjectExtras::m_ImportIndex, 0xFFFF);
   m_pAttachedTo = nullptr;
   m_pAttachedObjects = nullptr;
   m_TreeLevel = 0;
@@ -315,15 +335,17 @@ CConnectionPointRow* CMapObject::GetConnectionPoint(int index) const { return Ro
 
 CControlRow* CMapObject::GetControlRow(int index) const { return RowAt(m_ControlRows, index); }
 
-CVariableRow* CMapObject::GetVariable(int index) const { return RowAt(m_Variables, index); }
+CVariableRow* CMapObject::GetVariable(int index) const { return RowAt(PeekExtras().m_Variables, index); }
 
-CActionRow* CMapObject::GetAction(int index) const { return RowAt(m_Actions, index); }
+CActionRow* CMapObject::GetAction(int index) const { return RowAt(PeekExtras().m_Actions, index); }
 
 void CMapObject::ReleaseRows() {
   DeleteRows(m_ConnectionPoints);
   DeleteRows(m_ControlRows);
-  DeleteRows(m_Variables);
-  DeleteRows(m_Actions);
+  if (m_pExtras != nullptr) {
+    DeleteRows(m_pExtras->m_Variables);
+    DeleteRows(m_pExtras->m_Actions);
+  }
   delete m_pHyperlink;
   m_pHyperlink = nullptr;
 }

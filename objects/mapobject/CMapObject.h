@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -13,11 +14,11 @@
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
 #include "core/CSlimArray.h"
+#include "core/CUndoAction.h"
 #include "core/FormatRecords.h"
 #include "core/PageEditStamp.h"
 #include "core/ReadAhead.h"
 #include "core/ToolsAndDragModes.h"
-#include "core/CUndoAction.h"
 #include "objects/mapobject/CArchivable.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/base/CArray.h"
@@ -322,6 +323,34 @@ struct CLineEndCells {
   CLinkCell ConnectBeginY;
   CLinkCell ConnectEnd;
   CLinkCell ConnectEndY;
+};
+
+// What few objects ever set: the description, the double-click text and
+// argument, the frame of a resize under way, the variable and action rows
+// and a few words kept for files and for commands. Every object of a large
+// map carried them, a sixth of its size, read by nothing the map's walks
+// do; an object makes them on the first write of a value other than the
+// one it starts with (CMapObject::Extras, SetExtra) and holds none till
+// then, reading the starting values (PeekExtras). Once made they stay
+// until the object goes.
+struct CMapObjectExtras {
+  CString m_Description;
+  CString m_DblClickText;
+  int m_DblClickArg = -1;
+  // The action row a double click with action 10 tries first; kept between
+  // double clicks, never saved.
+  int m_NextAction = 0;
+  double m_DragFrameWidth = 0.0;
+  double m_DragFrameHeight = 0.0;
+  CDoublePoint m_DragFrameOrigin;
+  // Owned by the object, deleted with its other rows.
+  CSlimArray<CVariableRow*, CVariableRow*> m_Variables;
+  CSlimArray<CActionRow*, CActionRow*> m_Actions;
+  CFontMap* m_pFontMap = nullptr;
+  int m_ArchiveWord1 = -1;
+  int m_ArchiveWord2 = 0;
+  int m_HoverMarker = -1;
+  int m_ImportIndex = 0xFFFF;
 };
 
 class CMapObject : public CArchivable {
@@ -629,8 +658,8 @@ class CMapObject : public CArchivable {
   virtual void SetObjectId(int id);
   // The handle the pointer rests over, -1 for none; a group hands it to
   // its members.
-  virtual void SetHoverMarker(int marker) { m_HoverMarker = marker; }
-  int GetHoverMarker() const { return m_HoverMarker; }
+  virtual void SetHoverMarker(int marker) { SetExtra(&CMapObjectExtras::m_HoverMarker, marker); }
+  int GetHoverMarker() const { return PeekExtras().m_HoverMarker; }
   virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
   // Read only: SetBoundsCorners writes them.
@@ -982,15 +1011,15 @@ class CMapObject : public CArchivable {
   CConnectionPointRow* GetConnectionPoint(int index) const;
   int GetControlRowCount() const { return m_ControlRows.GetSize(); }
   CControlRow* GetControlRow(int index) const;
-  int GetVariableCount() const { return m_Variables.GetSize(); }
+  int GetVariableCount() const { return PeekExtras().m_Variables.GetSize(); }
   CVariableRow* GetVariable(int index) const;
-  int GetActionCount() const { return m_Actions.GetSize(); }
+  int GetActionCount() const { return PeekExtras().m_Actions.GetSize(); }
   CActionRow* GetAction(int index) const;
   // Appends a row, which the object then owns.
   void AddConnectionPoint(CConnectionPointRow* row) { m_ConnectionPoints.Add(row); }
   void AddControlRow(CControlRow* row) { m_ControlRows.Add(row); }
-  void AddVariable(CVariableRow* row) { m_Variables.Add(row); }
-  void AddAction(CActionRow* row) { m_Actions.Add(row); }
+  void AddVariable(CVariableRow* row) { Extras().m_Variables.Add(row); }
+  void AddAction(CActionRow* row) { Extras().m_Actions.Add(row); }
 
   // ---- Type word ----
   int GetElementType() const { return static_cast<int>((m_TypeWord >> 16) & 0xFFFF); }
@@ -1321,8 +1350,8 @@ class CMapObject : public CArchivable {
   void ChangeFlagWithUndo(int code, int value);
 
   // ---- Double-click action and link page ----
-  int GetActionTarget() const { return m_DblClickArg; }
-  void SetActionTarget(int pageId) { m_DblClickArg = pageId; }
+  int GetActionTarget() const { return PeekExtras().m_DblClickArg; }
+  void SetActionTarget(int pageId) { SetExtra(&CMapObjectExtras::m_DblClickArg, pageId); }
   // The page id of the object's own link; -1 without a link, as 0 is a
   // page id.
   int GetHyperlinkPage() const;
@@ -1449,7 +1478,13 @@ class CMapObject : public CArchivable {
   // holds (kept by CGroupObject; here so that a member's change can reach
   // the groups above it without asking their kind).
   CDoubleRect m_MembersExtent;
-  CString m_Description;
+
+ private:
+  // Among the head fields: whether an object has a note is one of the
+  // repaint's questions, and most objects answer it from this pointer.
+  std::unique_ptr<CMapObjectExtras> m_pExtras;
+
+ public:
   CPointTransform m_WorldTransform;
   CDoublePoint m_LocalOffset;
   CShapePointArray m_ShapePoints;
@@ -1463,30 +1498,14 @@ class CMapObject : public CArchivable {
   // at every step made a walk of a large page quadratic. Checked before
   // use, so a stale one only costs a scan.
   mutable int m_IndexHint = -1;
-  int m_ImportIndex = 0xFFFF;
-  // The action row a double click with action 10 tries first; kept between
-  // double clicks, never saved. (Here and below, a 32-bit field sits where
-  // it fills the gap before an 8-byte one.)
-  int m_NextAction = 0;
   CHyperlink* m_pHyperlink = nullptr;
   CMapObject* m_pAttachedTo = nullptr;
   CMapObjectArray* m_pAttachedObjects = nullptr;
   int m_Protection = 0;
   int m_ResizeBehaviour = 2;
   int m_DblClickAction = 1;
-  int m_DblClickArg = -1;
-  CString m_DblClickText;
-  double m_DragFrameWidth = 0.0;
-  double m_DragFrameHeight = 0.0;
-  CDoublePoint m_DragFrameOrigin;
-  CSlimArray<CControlRow*, CControlRow*> m_ControlRows;
-  CSlimArray<CVariableRow*, CVariableRow*> m_Variables;
-  CSlimArray<CActionRow*, CActionRow*> m_Actions;
   int m_HitIndex = -1;
-  int m_HoverMarker = -1;
-  CFontMap* m_pFontMap = nullptr;
-  int m_ArchiveWord1 = -1;
-  int m_ArchiveWord2 = 0;
+  CSlimArray<CControlRow*, CControlRow*> m_ControlRows;
   CMapObjectArray m_Children;
   CMapObject* m_pParent = nullptr;
   // The line-end cells, made on first use: whatever changes them, takes
@@ -1501,6 +1520,22 @@ class CMapObject : public CArchivable {
   // as objects always held them, so that a run can be compared with one
   // that makes them on first use.
   static void SetLineEndsMadeWhenBuilt(bool made);
+  // The rarely set fields, made on first use; for writing them, or for
+  // what a caller keeps a pointer into.
+  CMapObjectExtras& Extras() { return m_pExtras != nullptr ? *m_pExtras : MakeExtras(); }
+  // For reading alone: an object that has none reads as a set just made.
+  const CMapObjectExtras& PeekExtras() const { return m_pExtras != nullptr ? *m_pExtras : UnmadeExtras(); }
+  bool HasExtras() const { return m_pExtras != nullptr; }
+  // Writes one of them, making the set only for a value other than the one
+  // an object without a set reads.
+  template <class T, class V>
+  void SetExtra(T CMapObjectExtras::*field, V&& value) {
+    if (m_pExtras == nullptr && UnmadeExtras().*field == value) return;
+    Extras().*field = std::forward<V>(value);
+  }
+  // For tests: every object built from now on makes them at once, so that
+  // a run can be compared with one that makes them on first use.
+  static void SetExtrasMadeWhenBuilt(bool made);
   int m_ConnectTypeBegin = 0;
   int m_ConnectTypeEnd = 0;
   int m_GlueIndexBegin = -1;
@@ -1522,6 +1557,8 @@ class CMapObject : public CArchivable {
   int m_Handle = 0;
   std::unique_ptr<CLineEndCells> m_pLineEnds;
   CLineEndCells& MakeLineEnds();
+  CMapObjectExtras& MakeExtras();
+  static const CMapObjectExtras& UnmadeExtras();
   // The cells every object without line ends reads as; never changed.
   static const CLineEndCells& UnmadeLineEnds();
   // The local pin moves to a page point; MovePinTo's second half.

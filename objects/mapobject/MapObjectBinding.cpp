@@ -432,12 +432,12 @@ void CMapObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
     CompileOrClear(row.XBehaviour, this);
     CompileOrClear(row.YBehaviour, this);
   }
-  for (int i = 0; i < m_Variables.GetSize(); ++i) {
-    CompileOrClear(m_Variables[i]->X, this);
-    CompileOrClear(m_Variables[i]->Y, this);
+  for (int i = 0; i < PeekExtras().m_Variables.GetSize(); ++i) {
+    CompileOrClear(PeekExtras().m_Variables[i]->X, this);
+    CompileOrClear(PeekExtras().m_Variables[i]->Y, this);
   }
-  for (int i = 0; i < m_Actions.GetSize(); ++i) {
-    CActionRow& row = *m_Actions[i];
+  for (int i = 0; i < PeekExtras().m_Actions.GetSize(); ++i) {
+    CActionRow& row = *PeekExtras().m_Actions[i];
     for (CCell* cell : {static_cast<CCell*>(&row.Action), static_cast<CCell*>(&row.Menu),
                         static_cast<CCell*>(&row.Prompt), static_cast<CCell*>(&row.Checked),
                         static_cast<CCell*>(&row.Disabled)})

@@ -318,14 +318,14 @@ int CMapObject::AddConnectionPoint() {
 }
 
 int CMapObject::AddVariableRow() {
-  const int index = m_Variables.Add(new CVariableRow);
+  const int index = Extras().m_Variables.Add(new CVariableRow);
   Record(this, std::make_unique<CUndoAction>(UndoRemoveVariableRow, this, index));
   return index;
 }
 
 int CMapObject::AddActionRow() {
   auto* row = new CActionRow;
-  const int index = m_Actions.Add(row);
+  const int index = Extras().m_Actions.Add(row);
   SetUnlessGuarded(row->Disabled, 0);
   Record(this, std::make_unique<CUndoAction>(UndoRemoveActionRow, this, index));
   return 1;
@@ -405,10 +405,12 @@ CConnectionPointRow* CMapObject::RemoveConnectionPointRow(int index, int deleteR
   return row;
 }
 
-bool CMapObject::InsertVariableRowAt(CVariableRow* row, int index) { return InsertRow(m_Variables, row, index); }
+bool CMapObject::InsertVariableRowAt(CVariableRow* row, int index) {
+  return InsertRow(Extras().m_Variables, row, index);
+}
 
-CVariableRow* CMapObject::RemoveVariableRowAt(int index) { return TakeRow(m_Variables, index); }
+CVariableRow* CMapObject::RemoveVariableRowAt(int index) { return TakeRow(Extras().m_Variables, index); }
 
-bool CMapObject::InsertActionRowAt(CActionRow* row, int index) { return InsertRow(m_Actions, row, index); }
+bool CMapObject::InsertActionRowAt(CActionRow* row, int index) { return InsertRow(Extras().m_Actions, row, index); }
 
-CActionRow* CMapObject::RemoveActionRowAt(int index) { return TakeRow(m_Actions, index); }
+CActionRow* CMapObject::RemoveActionRowAt(int index) { return TakeRow(Extras().m_Actions, index); }

@@ -115,9 +115,10 @@ CMapObject* CMapObject::CopyFrom(const CMapObject* source) {
   m_TypeWord = source->m_TypeWord;
   m_ResizeBehaviour = source->m_ResizeBehaviour;
   m_DblClickAction = source->m_DblClickAction;
-  m_DblClickArg = source->m_DblClickArg;
-  m_DblClickText = source->m_DblClickText;
-  m_Description = source->m_Description;
+  const CMapObjectExtras& extras = source->PeekExtras();
+  SetExtra(&CMapObjectExtras::m_DblClickArg, extras.m_DblClickArg);
+  SetExtra(&CMapObjectExtras::m_DblClickText, extras.m_DblClickText);
+  SetExtra(&CMapObjectExtras::m_Description, extras.m_Description);
   CopyFillFormat(*this, *source);
 
   ForgetRowCells(this);
@@ -134,21 +135,21 @@ CMapObject* CMapObject::CopyFrom(const CMapObject* source) {
     CopyControlRow(*row, *source->m_ControlRows[i]);
     m_ControlRows.Add(row.release());
   }
-  for (int i = 0; i < source->m_Variables.GetSize(); ++i) {
+  for (int i = 0; i < source->PeekExtras().m_Variables.GetSize(); ++i) {
     auto row = std::make_unique<CVariableRow>();
-    row->X.CopyFrom(source->m_Variables[i]->X);
-    row->Y.CopyFrom(source->m_Variables[i]->Y);
-    m_Variables.Add(row.release());
+    row->X.CopyFrom(source->PeekExtras().m_Variables[i]->X);
+    row->Y.CopyFrom(source->PeekExtras().m_Variables[i]->Y);
+    Extras().m_Variables.Add(row.release());
   }
-  for (int i = 0; i < source->m_Actions.GetSize(); ++i) {
+  for (int i = 0; i < source->PeekExtras().m_Actions.GetSize(); ++i) {
     auto row = std::make_unique<CActionRow>();
-    const CActionRow& from = *source->m_Actions[i];
+    const CActionRow& from = *source->PeekExtras().m_Actions[i];
     row->Action.CopyFrom(from.Action);
     row->Menu.CopyFrom(from.Menu);
     row->Prompt.CopyFrom(from.Prompt);
     row->Checked.CopyFrom(from.Checked);
     row->Disabled.CopyFrom(from.Disabled);
-    m_Actions.Add(row.release());
+    Extras().m_Actions.Add(row.release());
   }
 
   m_Is2D = source->m_Is2D;
@@ -197,9 +198,10 @@ void CMapObject::CopyAttributesFrom(const CMapObject* other) {
   m_TypeWord = other->m_TypeWord;
   m_ResizeBehaviour = other->m_ResizeBehaviour;
   m_DblClickAction = other->m_DblClickAction;
-  m_DblClickArg = other->m_DblClickArg;
-  m_DblClickText = other->m_DblClickText;
-  m_Description = other->m_Description;
+  const CMapObjectExtras& extras = other->PeekExtras();
+  SetExtra(&CMapObjectExtras::m_DblClickArg, extras.m_DblClickArg);
+  SetExtra(&CMapObjectExtras::m_DblClickText, extras.m_DblClickText);
+  SetExtra(&CMapObjectExtras::m_Description, extras.m_Description);
   CopyFillFormat(*this, *other);
   ForgetRowCells(this);
   DeleteRows(m_ConnectionPoints);

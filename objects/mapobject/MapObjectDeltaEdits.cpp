@@ -88,8 +88,8 @@ CDoublePoint* CMapObject::FrameToPage(CDoublePoint* out, const CPointTransform* 
   if (m_Cells.FlipY.IsTrue()) y = -y;
   CDoublePoint p(x, y);
   RotatePoint(p, m_Cells.Angle.GetValue());
-  p.x += m_DragFrameOrigin.x;
-  p.y += m_DragFrameOrigin.y;
+  p.x += PeekExtras().m_DragFrameOrigin.x;
+  p.y += PeekExtras().m_DragFrameOrigin.y;
   if (then != nullptr) p = then->MapToEnclosing(p);
   *out = p;
   return out;
@@ -147,15 +147,16 @@ int CMapObject::ResizeBy(double dw, double dh, int anchorX, int anchorY) {
 
   // Origins live in the owning group's frame, so the frame corners are
   // taken there rather than on the page.
-  LocalToOuter(&m_DragFrameOrigin, nullptr, 0.0, 0.0);
+  LocalToOuter(&Extras().m_DragFrameOrigin, nullptr, 0.0, 0.0);
   const double ox = anchorX == -1 ? -dw : (anchorX == 0 ? -dw / 2.0 : 0.0);
   const double oy = anchorY == -1 ? -dh : (anchorY == 0 ? -dh / 2.0 : 0.0);
   if (ox != 0.0 || oy != 0.0) {
     CDoublePoint origin;
     FrameToPage(&origin, nullptr, ox, oy);
-    m_DragFrameOrigin = origin;
+    Extras().m_DragFrameOrigin = origin;
   }
-  SetTransformValues(m_DragFrameOrigin.x, m_DragFrameOrigin.y, width + dw, height + dh, CDoublePoint(0.0, 0.0));
+  SetTransformValues(PeekExtras().m_DragFrameOrigin.x, PeekExtras().m_DragFrameOrigin.y, width + dw, height + dh,
+                     CDoublePoint(0.0, 0.0));
 
   // The pin goes under the new size at once: the origin just written is the
   // frame's corner, and a reader of it evaluated in the batch would keep

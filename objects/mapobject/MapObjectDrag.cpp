@@ -226,17 +226,17 @@ void PrepareNewLine(CMapObject& line, void* arg) {
 void MoveFrameOriginTo(CMapObject& object, double x, double y) {
   CDoublePoint origin;
   object.FrameToPage(&origin, nullptr, x, y);
-  object.m_DragFrameOrigin = origin;
+  object.Extras().m_DragFrameOrigin = origin;
 }
 
 // One step of a box's resize handle on its drag frame; d is the pointer in
 // the frame's own coordinates. The clamps keep every dragged extent at
 // least s before a factor is taken, so no factor is 0.
 void DragFrameHandle(CMapObject& object, double dx, double dy, int toggle) {
-  const double w = object.m_DragFrameWidth;
-  const double h = object.m_DragFrameHeight;
-  double& W = object.m_DragFrameWidth;
-  double& H = object.m_DragFrameHeight;
+  const double w = object.PeekExtras().m_DragFrameWidth;
+  const double h = object.PeekExtras().m_DragFrameHeight;
+  double& W = object.Extras().m_DragFrameWidth;
+  double& H = object.Extras().m_DragFrameHeight;
   const double s = DrawingScale(&object);
   const int locks = object.m_Protection;
   const bool aspect = (locks & LockAspect) != 0;
@@ -352,7 +352,7 @@ void DragLineThickness(CMapObject& object, double dy) {
   const double height = object.m_Cells.Height.GetValue();
   const double h = height == 0.0 ? s : height;
   const double p = object.GetLocPinY();
-  double& H = object.m_DragFrameHeight;
+  double& H = object.Extras().m_DragFrameHeight;
   const double r = p / h;
   const double b = r * H;
   const double a = H - b;
@@ -453,10 +453,10 @@ void CMapObject::PrepareDrag(void* arg) {
       break;
     }
     case HIT_RESIZE_HANDLE: {
-      LocalToOuter(&m_DragFrameOrigin, nullptr, 0.0, 0.0);
+      LocalToOuter(&Extras().m_DragFrameOrigin, nullptr, 0.0, 0.0);
       const double s = DrawingScale(this);
-      m_DragFrameWidth = m_Cells.Width.GetValue() == 0.0 ? s : m_Cells.Width.GetValue();
-      m_DragFrameHeight = m_Cells.Height.GetValue() == 0.0 ? s : m_Cells.Height.GetValue();
+      Extras().m_DragFrameWidth = m_Cells.Width.GetValue() == 0.0 ? s : m_Cells.Width.GetValue();
+      Extras().m_DragFrameHeight = m_Cells.Height.GetValue() == 0.0 ? s : m_Cells.Height.GetValue();
       ClearCellFormula(&m_Cells.Height, 1);
       if (m_Is2D != 0) ClearFormulas(*this, {&m_Cells.Width, &m_Cells.OriginX, &m_Cells.OriginY});
       break;
@@ -477,7 +477,7 @@ void CMapObject::PrepareDrag(void* arg) {
 // ---- Stepping ----
 
 CDoublePoint* CMapObject::PageToFrame(CDoublePoint* out, double x, double y) const {
-  CPointTransform frame(m_DragFrameOrigin.x, m_DragFrameOrigin.y, m_Cells.Angle.GetValue(),
+  CPointTransform frame(PeekExtras().m_DragFrameOrigin.x, PeekExtras().m_DragFrameOrigin.y, m_Cells.Angle.GetValue(),
                         m_Cells.FlipX.IsTrue() ? -1 : 1, m_Cells.FlipY.IsTrue() ? -1 : 1);
   frame.Apply(&m_WorldTransform);
   CDoublePoint d(x - frame.m_offsetX, y - frame.m_offsetY);
@@ -605,11 +605,11 @@ void CMapObject::KeepBranchBesideStart(CMapObject* parent) {
 }
 
 void CMapObject::WriteBackDragFrame() {
-  const double w = m_DragFrameWidth;
-  const double h = m_DragFrameHeight;
+  const double w = PeekExtras().m_DragFrameWidth;
+  const double h = PeekExtras().m_DragFrameHeight;
   if (m_Is2D != 0) {
-    SetUnlessGuarded(m_Cells.OriginX, m_DragFrameOrigin.x);
-    SetUnlessGuarded(m_Cells.OriginY, m_DragFrameOrigin.y);
+    SetUnlessGuarded(m_Cells.OriginX, PeekExtras().m_DragFrameOrigin.x);
+    SetUnlessGuarded(m_Cells.OriginY, PeekExtras().m_DragFrameOrigin.y);
     if (!IsGuarded(m_Cells.Width)) {
       m_Cells.Width.SetDouble(w);
       HandOver(this, {&m_Cells.Width});

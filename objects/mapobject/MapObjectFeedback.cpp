@@ -167,11 +167,12 @@ void CMapObject::DrawOutline() {
 void CMapObject::DrawResizeOutline() {
   COutputDevice* device = DeviceOf(this);
   if (device == nullptr) return;
-  DrawFrame(device, m_pPageContext, m_DragFrameWidth, m_DragFrameHeight, [this](double x, double y) {
-    CDoublePoint page;
-    FrameToPage(&page, &m_WorldTransform, x, y);
-    return page;
-  });
+  DrawFrame(device, m_pPageContext, PeekExtras().m_DragFrameWidth, PeekExtras().m_DragFrameHeight,
+            [this](double x, double y) {
+              CDoublePoint page;
+              FrameToPage(&page, &m_WorldTransform, x, y);
+              return page;
+            });
 }
 
 void CMapObject::DrawDragPartFeedback() {

@@ -178,7 +178,7 @@ int CMapObject::ApplyDblClickUndo(CUndoAction* action) {
   const auto* record = dynamic_cast<const CDblClickUndoRecord*>(action->GetRecord());
   if (record == nullptr) return 0;
   m_DblClickAction = record->m_Action;
-  m_DblClickArg = record->m_Argument;
+  SetExtra(&CMapObjectExtras::m_DblClickArg, record->m_Argument);
   return 1;
 }
 

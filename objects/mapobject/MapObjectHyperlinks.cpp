@@ -154,7 +154,7 @@ void CMapObject::DrawLinkIcon() {
   CDoublePoint anchor = TextLineAnchor(*this, block);
   const double scale = DrawingScaleOf(*this);
   anchor.x += 5 * scale;
-  if (!m_Description.IsEmpty()) anchor.x += 5 * scale + 11 * m_pPageContext->GetUnitsPerPixelX();
+  if (!PeekExtras().m_Description.IsEmpty()) anchor.x += 5 * scale + 11 * m_pPageContext->GetUnitsPerPixelX();
   const POINT at = m_pPageContext->PageToDevicePoint(anchor);
   const int row = link->m_Kind == kLinkKindInternet ? 10 : 0;
   device->TransparentBlt(at.x, at.y - 10 / 3, 10, 10, icon, 10, row, icon, 0, row);
@@ -171,6 +171,6 @@ CMapObject* CMapObject::HitTestLinkIcon(CDoublePoint& point, bool snap) {
   CDoublePoint anchor = TextLineAnchor(*this, block);
   const double scale = DrawingScaleOf(*this);
   anchor.x += 5 * scale;
-  if (!m_Description.IsEmpty()) anchor.x += 5 * scale + 11 * m_pPageContext->GetUnitsPerPixelX();
+  if (!PeekExtras().m_Description.IsEmpty()) anchor.x += 5 * scale + 11 * m_pPageContext->GetUnitsPerPixelX();
   return HitTestIconAt(this, anchor, point, snap);
 }

@@ -105,8 +105,8 @@ CString AreaLinkTarget(const CHyperlink& link, const CString& baseName, const CH
 }
 
 CString TipTextOf(const CMapObject& object) {
-  CString tip = GetBracedText(object.m_DblClickText);
-  return tip.IsEmpty() ? object.m_Description : tip;
+  CString tip = GetBracedText(object.PeekExtras().m_DblClickText);
+  return tip.IsEmpty() ? object.PeekExtras().m_Description : tip;
 }
 
 int TruncateCoordinate(double value) {

@@ -98,7 +98,7 @@ void CreateOutlineFont(CFont& font, CGdiOutputDevice* device) {
 }
 
 bool CMapObject::HasNote() const {
-  return (GetElementType() == 1 || IsBranchTopic()) && !m_Description.IsEmpty();
+  return (GetElementType() == 1 || IsBranchTopic()) && !PeekExtras().m_Description.IsEmpty();
 }
 
 void CMapObject::DrawNoteIcon() {
@@ -124,7 +124,7 @@ CMapObject* CMapObject::HitTestNoteIcon(CDoublePoint& point, bool snap) {
 }
 
 void CMapObject::MeasureNoteText(RECT& cell, int width) {
-  if (HasNote()) MeasureOutlineText(m_Description, cell, width);
+  if (HasNote()) MeasureOutlineText(PeekExtras().m_Description, cell, width);
 }
 
 void CMapObject::MeasureLinkText(RECT& cell, int width) {
@@ -133,7 +133,7 @@ void CMapObject::MeasureLinkText(RECT& cell, int width) {
 
 void CMapObject::DrawNoteText(CGdiOutputDevice* device, const RECT& cell) {
   if (device == nullptr || !HasNote()) return;
-  LayOutOutlineText(m_Description, device, CPoint(cell.left, cell.top), cell.right - cell.left, false);
+  LayOutOutlineText(PeekExtras().m_Description, device, CPoint(cell.left, cell.top), cell.right - cell.left, false);
 }
 
 void CMapObject::DrawLinkText(CGdiOutputDevice* device, const RECT& cell) {

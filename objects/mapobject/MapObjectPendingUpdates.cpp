@@ -106,7 +106,8 @@ void CMapObject::CollectCells(std::vector<CCell*>& cells) {
   }
   for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i)
     cells.insert(cells.end(), {&m_ConnectionPoints[i]->X, &m_ConnectionPoints[i]->Y});
-  for (int i = 0; i < m_Variables.GetSize(); ++i) cells.insert(cells.end(), {&m_Variables[i]->X, &m_Variables[i]->Y});
+  for (int i = 0; i < PeekExtras().m_Variables.GetSize(); ++i)
+    cells.insert(cells.end(), {&PeekExtras().m_Variables[i]->X, &PeekExtras().m_Variables[i]->Y});
   CShapeCellBlock& t = m_Cells;
   cells.insert(cells.end(),
                {&t.Width, &t.Height, &t.OriginX, &t.OriginY, &t.LocPinX, &t.LocPinY, &t.Angle, &t.FlipX, &t.FlipY});

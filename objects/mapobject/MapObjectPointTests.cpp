@@ -103,12 +103,12 @@ void CMapObject::RecompileCells() {
     compile(row.XBehaviour);
     compile(row.YBehaviour);
   }
-  for (int i = 0; i < m_Variables.GetSize(); ++i) {
-    compile(m_Variables[i]->X);
-    compile(m_Variables[i]->Y);
+  for (int i = 0; i < PeekExtras().m_Variables.GetSize(); ++i) {
+    compile(PeekExtras().m_Variables[i]->X);
+    compile(PeekExtras().m_Variables[i]->Y);
   }
-  for (int i = 0; i < m_Actions.GetSize(); ++i) {
-    CActionRow& row = *m_Actions[i];
+  for (int i = 0; i < PeekExtras().m_Actions.GetSize(); ++i) {
+    CActionRow& row = *PeekExtras().m_Actions[i];
     for (CCell* cell :
          {static_cast<CCell*>(&row.Action), static_cast<CCell*>(&row.Menu), static_cast<CCell*>(&row.Prompt),
           static_cast<CCell*>(&row.Checked), static_cast<CCell*>(&row.Disabled)})

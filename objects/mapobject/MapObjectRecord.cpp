@@ -3,6 +3,7 @@
 // archive (the current layout).
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/CArchiveStream.h"
@@ -129,6 +130,7 @@ void SerializePlacementCells(Archive& ar, CMapObject& o) {
 
 template <class Archive>
 void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
+  const CMapObjectExtras& extras = o.PeekExtras();
   SerializePlacementCells(ar, o);
   ar << o.m_ObjectId;
   ar << o.m_ExtentRect.left << o.m_ExtentRect.right << o.m_ExtentRect.top << o.m_ExtentRect.bottom;
@@ -150,10 +152,10 @@ void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     row.YBehaviour.Serialize(ar);
     ar << row.m_RowFlag << row.m_Comment;
   }
-  ar << static_cast<int>(o.m_Variables.GetSize());
-  for (int i = 0; i < o.m_Variables.GetSize(); ++i) {
-    o.m_Variables[i]->X.Serialize(ar);
-    o.m_Variables[i]->Y.Serialize(ar);
+  ar << static_cast<int>(extras.m_Variables.GetSize());
+  for (int i = 0; i < extras.m_Variables.GetSize(); ++i) {
+    extras.m_Variables[i]->X.Serialize(ar);
+    extras.m_Variables[i]->Y.Serialize(ar);
   }
 
   ar << o.m_Protection << static_cast<int>(o.m_TypeWord) << o.m_ResizeBehaviour;
@@ -163,13 +165,13 @@ void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   ar << o.m_LinePattern << o.m_LineWeight << o.m_LineColor << o.m_LineBegin << o.m_LineEnd << o.m_LineEndSize;
   ar << o.m_DblClickAction;
   // Only the go-to-page action's argument is a page.
-  ar << (o.m_DblClickAction == 9 ? PagePosition(o, o.m_DblClickArg) : o.m_DblClickArg);
-  ar << o.m_DblClickText << o.m_Description;
+  ar << (o.m_DblClickAction == 9 ? PagePosition(o, extras.m_DblClickArg) : extras.m_DblClickArg);
+  ar << extras.m_DblClickText << extras.m_Description;
   WriteHyperlink(ar, o);
 
-  ar << static_cast<int>(o.m_Actions.GetSize());
-  for (int i = 0; i < o.m_Actions.GetSize(); ++i) {
-    CActionRow& row = *o.m_Actions[i];
+  ar << static_cast<int>(extras.m_Actions.GetSize());
+  for (int i = 0; i < extras.m_Actions.GetSize(); ++i) {
+    CActionRow& row = *extras.m_Actions[i];
     row.Action.Serialize(ar);
     row.Menu.Serialize(ar);
     row.Prompt.Serialize(ar);
@@ -188,7 +190,7 @@ void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     o.LineEnds().EndY.Serialize(ar);
     ar << o.m_ConnectTypeBegin << o.m_ConnectTypeEnd;
   }
-  if (form.version >= 36) ar << o.m_ArchiveWord1 << o.m_ArchiveWord2;
+  if (form.version >= 36) ar << extras.m_ArchiveWord1 << extras.m_ArchiveWord2;
 }
 
 // ---- Reading ----
@@ -273,10 +275,12 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     ar >> row.m_RowFlag >> row.m_Comment;
   }
   if (form.layout >= 2) {
+    // Rows only where the file has some: the rarely set fields are made
+    // for a value other than the one they start with.
     const int variables = ReadCount(ar, PointRowBytes);
-    ReserveForRead(o.m_Variables, variables);
+    if (variables > 0) ReserveForRead(o.Extras().m_Variables, variables);
     for (int i = variables; i > 0; --i) {
-      CVariableRow& row = AppendRow<CVariableRow>(o.m_Variables);
+      CVariableRow& row = AppendRow<CVariableRow>(o.Extras().m_Variables);
       row.X.Serialize(ar);
       row.Y.Serialize(ar);
     }
@@ -299,15 +303,23 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
     o.m_LinePattern = DefaultLinePattern;
     NoteDamage(ar);
   }
-  ar >> o.m_DblClickAction >> o.m_DblClickArg;
-  if (form.layout >= 7) ar >> o.m_DblClickText >> o.m_Description;
+  ar >> o.m_DblClickAction;
+  o.SetExtra(&CMapObjectExtras::m_DblClickArg, Read<int>(ar));
+  if (form.layout >= 7) {
+    CString text;
+    ar >> text;
+    o.SetExtra(&CMapObjectExtras::m_DblClickText, std::move(text));
+    CString description;
+    ar >> description;
+    o.SetExtra(&CMapObjectExtras::m_Description, std::move(description));
+  }
   if (form.layout >= 8) ReadHyperlink(ar, o, form);
 
   if (form.layout >= 18) {
     const int actions = ReadCount(ar, ActionRowBytes);
-    ReserveForRead(o.m_Actions, actions);
+    if (actions > 0) ReserveForRead(o.Extras().m_Actions, actions);
     for (int i = actions; i > 0; --i) {
-      CActionRow& row = AppendRow<CActionRow>(o.m_Actions);
+      CActionRow& row = AppendRow<CActionRow>(o.Extras().m_Actions);
       row.Action.Serialize(ar);
       // Commands never become dependents of the cells they read.
       row.Action.AddKindMarks(CellNoReferences);
@@ -342,7 +354,10 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   o.m_ShapePoints.SetSize(8);
   o.CMapObject::UpdateHandlePoints();
   o.SetChildOffset(-o.m_Cells.LocPinX.GetValue(), -o.m_Cells.LocPinY.GetValue());
-  if (form.version >= 36) ar >> o.m_ArchiveWord1 >> o.m_ArchiveWord2;
+  if (form.version >= 36) {
+    o.SetExtra(&CMapObjectExtras::m_ArchiveWord1, Read<int>(ar));
+    o.SetExtra(&CMapObjectExtras::m_ArchiveWord2, Read<int>(ar));
+  }
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ void CMapObject::InvalidateArea() {
   // so the link is looked for only while some link exists at all.
   if (IsBranchTopic() || GetElementType() == 1) {
     const CHyperlink* link = CHyperlink::LiveCount() > 0 ? GetHyperlink() : nullptr;
-    const int icons = (m_Description.IsEmpty() ? 0 : 1) + (link != nullptr && link->m_Kind != -1 ? 1 : 0);
+    const int icons = (PeekExtras().m_Description.IsEmpty() ? 0 : 1) + (link != nullptr && link->m_Kind != -1 ? 1 : 0);
     IFormulaTextBlock* block = icons > 0 ? GetTextBlock(0) : nullptr;
     if (block != nullptr) {
       const CDoublePoint anchor = TextLineAnchor(*this, block);

@@ -22,7 +22,7 @@ CShapeObject::CShapeObject(CMapObject* parent, CDoublePoint begin, CDoublePoint 
   if (CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr)
     m_ObjectId = page->NewObjectId();
   m_pGroup = parent;
-  m_ArchiveWord1 = -1;
+  SetExtra(&CMapObjectExtras::m_ArchiveWord1, -1);
 
   if (parent != nullptr) {
     parent->WorldToLocal(&begin, begin);

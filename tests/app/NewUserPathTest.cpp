@@ -508,7 +508,7 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
   m_driver.Click(Window(), CPoint(alphaBox.left, alphaBox.bottom + 120));
   m_driver.Pump();
   EXPECT_TRUE(Selected().empty());
-  EXPECT_NE(std::string(alpha->m_Description.Str()).find("about alpha"), std::string::npos);
+  EXPECT_NE(std::string(alpha->PeekExtras().m_Description.Str()).find("about alpha"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(select(alpha));
   EXPECT_NE(shownNote().find("about alpha"), std::string::npos);
 
@@ -519,7 +519,7 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
   m_driver.Pump();
   ASSERT_NO_FATAL_FAILURE(typeNote("about beta"));
   ASSERT_NO_FATAL_FAILURE(select(alpha));
-  EXPECT_NE(std::string(beta->m_Description.Str()).find("about beta"), std::string::npos);
+  EXPECT_NE(std::string(beta->PeekExtras().m_Description.Str()).find("about beta"), std::string::npos);
   EXPECT_NE(shownNote().find("about alpha"), std::string::npos);
   EXPECT_EQ(shownNote().find("about beta"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(select(beta));
@@ -532,7 +532,8 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
   CMapObject* root = reopened->m_Drawing.GetPage(0)->GetRootGroup();
   for (int i = 0; i < root->GetMemberCount(); ++i) {
     CMapObject* topic = root->GetMember(i);
-    if (topic->IsBranchTopic()) notes.push_back(std::string(topic->GetText().Str()) + "|" + topic->m_Description.Str());
+    if (topic->IsBranchTopic())
+      notes.push_back(std::string(topic->GetText().Str()) + "|" + topic->PeekExtras().m_Description.Str());
   }
   std::sort(notes.begin(), notes.end());
   ASSERT_EQ(notes.size(), 2u);

@@ -143,13 +143,13 @@ TEST_F(TaskMapCommand, EachTaskBecomesAMainTopicWithItsSummarySymbolAndNotes) {
     for (int i = 0; i < body->GetMemberCount(); ++i)
       if (body->GetMember(i)->GetElementType() == 22) symbols.push_back(body->GetMember(i));
     ASSERT_EQ(symbols.size(), 1u);
-    const std::string summary(static_cast<LPCTSTR>(symbols[0]->m_DblClickText));
+    const std::string summary(static_cast<LPCTSTR>(symbols[0]->PeekExtras().m_DblClickText));
     EXPECT_EQ(summary.rfind("Subject\t\t: " + subject + " \r\n", 0), 0u) << summary;
     EXPECT_NE(summary.find("Estimated time\t: 1 hours 30 minutes \n"), std::string::npos) << summary;
     if (subject == "Pay the rent") {
-      EXPECT_STREQ(topic->m_Description, "");
+      EXPECT_STREQ(topic->PeekExtras().m_Description, "");
     } else if (subject == "Call the printer") {
-      EXPECT_STREQ(topic->m_Description, "Further Information:\nAsk for the proofs");
+      EXPECT_STREQ(topic->PeekExtras().m_Description, "Further Information:\nAsk for the proofs");
       EXPECT_NE(summary.find("Priority\t\t: High \n"), std::string::npos);
     }
   }

@@ -121,7 +121,7 @@ TEST(CFormulaBlockPool, PackedFormulasGoBackWhereTheyCameFrom) {
       tokens.push_back(t % 2 == 0 ? CFormulaToken::MakeCellNumber(&cell) : CFormulaToken::MakeText("x"));
     CFormulaTokenArray* packed = CFormulaTokenArray::PackedFrom(tokens.data(), count);
     ASSERT_TRUE(packed->IsPacked());
-    if (serving && pool.Serves(sizeof(CFormulaTokenArray) + count * sizeof(CFormulaToken))) ++pooled;
+    if (serving && pool.Serves(CFormulaTokenArray::kPackedHeaderBytes + count * sizeof(CFormulaToken))) ++pooled;
     formulas.push_back(packed);
   }
   pool.SetServing(true);

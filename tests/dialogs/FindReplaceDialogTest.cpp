@@ -234,7 +234,7 @@ class FindReplaceDialogTest : public ::testing::Test {
     auto* shape = docfakes::AddMember<CShapeObject>(Root(page));
     SetPlainText(*shape->m_TextBlock, text);
     shape->m_TypeWord = (static_cast<UINT>(elementType) << 16) | (shape->m_TypeWord & 0xFFFF);
-    shape->m_Description = note;
+    shape->Extras().m_Description = note;
     shape->SetPageContext(&m_context);
     return shape;
   }
@@ -595,13 +595,13 @@ TEST_F(FindReplaceDialogTest, NotesAreSearchedOnlyForTopicsAndCentralThemes) {
     Type(dialog, IDC_FIND_REPLACE_TEXT, "memo");
     Click(dialog, IDC_FIND_REPLACE_ALL);
   });
-  EXPECT_EQ(topic->m_Description, CString("one memo"));
-  EXPECT_EQ(theme->m_Description, CString("memo"));
-  EXPECT_EQ(box->m_Description, CString("note"));
+  EXPECT_EQ(topic->PeekExtras().m_Description, CString("one memo"));
+  EXPECT_EQ(theme->PeekExtras().m_Description, CString("memo"));
+  EXPECT_EQ(box->PeekExtras().m_Description, CString("note"));
   EXPECT_EQ(m_messages.at(0), "2 item(s) have been replaced.");
   m_document->Undo();
-  EXPECT_EQ(topic->m_Description, CString("one note"));
-  EXPECT_EQ(theme->m_Description, CString("note"));
+  EXPECT_EQ(topic->PeekExtras().m_Description, CString("one note"));
+  EXPECT_EQ(theme->PeekExtras().m_Description, CString("note"));
 }
 
 TEST_F(FindReplaceDialogTest, LinkedPagesAreSearchedInTheOrderTheirLinksGive) {

@@ -535,7 +535,7 @@ TEST(UndoEditRefusals, AVertexDeletionTheFigureRefusesChangesNothing) {
 TEST(UndoEditTransient, LinkInformationAndDoubleClickRecordWhatTheyReplace) {
   EditScene scene;
   CUndoList& list = *scene.document->GetDrawing()->GetUndoList();
-  scene.shape->m_DblClickText = "old name";
+  scene.shape->Extras().m_DblClickText = "old name";
   scene.shape->m_DblClickAction = 1;
   CUndoStep* step = list.BeginStep();
   auto link = std::make_unique<CHyperlink>();
@@ -545,7 +545,7 @@ TEST(UndoEditTransient, LinkInformationAndDoubleClickRecordWhatTheyReplace) {
       Make(UndoEditHyperlink, scene.shape, std::make_unique<CHyperlinkUndoRecord>(std::move(link))),
       Make(UndoDblClickAction, scene.shape, std::make_unique<CDblClickUndoRecord>(5, 3))};
   for (Action& action : actions) ASSERT_EQ(scene.document->ApplyUndoAction(action.get(), FALSE), 1);
-  EXPECT_EQ(scene.shape->m_DblClickText, CString("new name"));
+  EXPECT_EQ(scene.shape->PeekExtras().m_DblClickText, CString("new name"));
   ASSERT_NE(scene.shape->m_pHyperlink, nullptr);
   EXPECT_EQ(scene.shape->m_DblClickAction, 5);
   ASSERT_EQ(step->GetSize(), 3);
@@ -554,7 +554,7 @@ TEST(UndoEditTransient, LinkInformationAndDoubleClickRecordWhatTheyReplace) {
   for (INT_PTR i = 0; i < step->GetSize(); ++i) {
     ASSERT_NE(undotrip::ApplyWithReverse(*scene.document, *step->GetAt(i)), nullptr);
   }
-  EXPECT_EQ(scene.shape->m_DblClickText, CString("old name"));
+  EXPECT_EQ(scene.shape->PeekExtras().m_DblClickText, CString("old name"));
   EXPECT_EQ(scene.shape->m_pHyperlink, nullptr);
   EXPECT_EQ(scene.shape->m_DblClickAction, 1);
   list.DiscardStep();

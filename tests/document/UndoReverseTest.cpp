@@ -327,9 +327,9 @@ TEST_F(UndoReverseGroups, ValueCodesCaptureTheObjectsCurrentValue) {
 TEST_F(UndoReverseGroups, RecordCodesCaptureTheObjectsCurrentState) {
   CMapObject* box = boxes[2];
   box->m_DblClickAction = 5;
-  box->m_DblClickArg = 3;
-  box->m_DblClickText = "name";
-  box->m_Description = "note";
+  box->Extras().m_DblClickArg = 3;
+  box->Extras().m_DblClickText = "name";
+  box->Extras().m_Description = "note";
   auto* link = new CHyperlink;
   box->m_pHyperlink = link;
 

@@ -271,7 +271,7 @@ TEST_F(HtmlExportTest, DescriptionsComeFromTheFrontObjectFirstAndTipsWithoutLink
   AddBox(document, 0, 0, 0, 10, 10)->m_Words = "A";
   DescribedBox* front = AddBox(document, 0, 0, 0, 10, 10);
   front->m_Words = "B";
-  front->m_Description = "tip";
+  front->Extras().m_Description = "tip";
   ASSERT_TRUE(Export(document, m_folder.File("map.html"), Plain()));
   const std::string page = ReadFile(m_folder.File("map.html"));
   EXPECT_NE(page.find("content=\"\r\nB\r\nA\">"), std::string::npos) << page;
@@ -530,9 +530,9 @@ TEST_F(HtmlLinkedExportTest, DocumentsOfOneNameInTwoFoldersGetTheirOwnFiles) {
 TEST_F(HtmlExportTest, AnObjectOnAHiddenLayerGivesNoArea) {
   pictures.fake = false;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
-  AddBox(document, 0, 0, 0, 100, 40)->m_Description = "seen";
+  AddBox(document, 0, 0, 0, 100, 40)->Extras().m_Description = "seen";
   DescribedBox* ghost = AddBox(document, 0, 50, 10, 100, 40);
-  ghost->m_Description = "ghost";
+  ghost->Extras().m_Description = "ghost";
   ghost->m_LayerIndex = 3;
   document->m_Drawing.SetLayerVisible(3, 0);
   ASSERT_TRUE(Export(document, m_folder.File("map.html"), Plain(IDC_HTML_PNG)));

@@ -131,7 +131,7 @@ TEST(GeneratedLibraries, CodesHoldsTheSymbolsInTableOrder) {
     CMapObject* symbol = item->GetObject();
     EXPECT_STREQ(kGeneratedSymbolNames[i], item->m_Name);
     EXPECT_EQ(std::string("Symbol: ") + kGeneratedSymbolNames[i], item->m_Text.c_str());
-    EXPECT_STREQ(kGeneratedSymbolNames[i], symbol->m_DblClickText) << "the default quick-symbol text";
+    EXPECT_STREQ(kGeneratedSymbolNames[i], symbol->PeekExtras().m_DblClickText) << "the default quick-symbol text";
     EXPECT_EQ(50 + kGeneratedSymbolTable[i], symbol->GetElementType());
     EXPECT_NE(nullptr, dynamic_cast<CGroupObject*>(symbol));
     EXPECT_GE(symbol->GetMemberCount(), 1);

@@ -71,7 +71,7 @@ Bytes StripDib(int icons) {
 // A template object: an empty group carrying a description.
 std::unique_ptr<CMapObject> TemplateGroup(const char* description) {
   auto group = std::make_unique<CGroupObject>();
-  group->m_Description = description;
+  group->Extras().m_Description = description;
   return group;
 }
 
@@ -147,7 +147,7 @@ TEST(ShapeLibraryFile, ItemsWriteTheirKindRecordAndStripAndReadBackWithoutDescri
   EXPECT_EQ("A plain box", read.GetItem(0)->m_Text);
   ASSERT_NE(nullptr, read.GetItem(0)->GetObject());
   EXPECT_EQ(1, read.GetItem(0)->GetObject()->GetType());
-  EXPECT_TRUE(read.GetItem(0)->GetObject()->m_Description.IsEmpty());
+  EXPECT_TRUE(read.GetItem(0)->GetObject()->PeekExtras().m_Description.IsEmpty());
   EXPECT_EQ(2, read.m_ItemImages.GetImageCount());
   // The image list keeps the icons; the strip is let go.
   EXPECT_EQ(nullptr, read.m_Strip.GetSafeHandle());
@@ -222,7 +222,7 @@ TEST(ShapeLibraryFile, FrameworkFormHasNoStripAndAlwaysItsFontTable) {
   ASSERT_EQ(0, ReadFramework(read, expected));
   ASSERT_EQ(1, read.GetItemCount());
   EXPECT_EQ("A plain box", read.GetItem(0)->m_Text);
-  EXPECT_TRUE(read.GetItem(0)->GetObject()->m_Description.IsEmpty());
+  EXPECT_TRUE(read.GetItem(0)->GetObject()->PeekExtras().m_Description.IsEmpty());
   EXPECT_EQ(0, read.m_ItemImages.GetImageCount());
 }
 

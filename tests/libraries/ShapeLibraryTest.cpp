@@ -109,8 +109,8 @@ std::vector<std::string> ItemNames(const CShapeLibrary& library) {
 // An item template named by its Name text, with its description.
 CMapObject* NamedGroup(const char* name, const char* description = "") {
   auto* group = new CGroupObject;
-  group->m_DblClickText = name;
-  group->m_Description = description;
+  group->Extras().m_DblClickText = name;
+  group->Extras().m_Description = description;
   return group;
 }
 

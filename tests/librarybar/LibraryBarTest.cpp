@@ -72,8 +72,8 @@ void WriteLibraryBarFile(const std::string& path, const std::vector<std::string>
   int shade = 0;
   for (const std::string& name : names) {
     auto* group = new CGroupObject;
-    group->m_DblClickText = name.c_str();
-    group->m_Description = ("The " + name).c_str();
+    group->Extras().m_DblClickText = name.c_str();
+    group->Extras().m_Description = ("The " + name).c_str();
     CBitmap icon;
     LibraryBarSolidIcon(icon, RGB(shade, 255 - shade, 40));
     shade = (shade + 37) % 256;

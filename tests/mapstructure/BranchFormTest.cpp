@@ -187,7 +187,7 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
       // On the page the symbols have the drawing's scale.
       CShapeObject* symbol = formscene::MakeBox(16 * scale, 16 * scale);
       symbol->SetElementType(number);
-      symbol->m_DblClickText.Format("symbol %d", number);
+      symbol->Extras().m_DblClickText.Format("symbol %d", number);
       formscene::AddMember(body, symbol);
     }
 
@@ -206,7 +206,7 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
       EXPECT_EQ(freshBody->GetMember(k + 1)->GetElementType(), numbers[k]);
       CString name;
       name.Format("symbol %d", numbers[k]);
-      EXPECT_STREQ(freshBody->GetMember(k + 1)->m_DblClickText, name);
+      EXPECT_STREQ(freshBody->GetMember(k + 1)->PeekExtras().m_DblClickText, name);
     }
     const double width = 16 * scale;
     const double grow = 10 * scale + width;
@@ -229,15 +229,15 @@ TEST(BranchForm, TheUsersActionNameAndProtectionComeAlong) {
     FormMap map;
     CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
     topic->m_DblClickAction = action;
-    topic->m_DblClickArg = 7;
-    topic->m_DblClickText = "Budget";
-    topic->m_Description = "a note";
+    topic->Extras().m_DblClickArg = 7;
+    topic->Extras().m_DblClickText = "Budget";
+    topic->Extras().m_Description = "a note";
     topic->m_Protection = LockDelete | LockRotate;
     CMapObject* fresh = map.ChangeForm(topic, 11);
     EXPECT_EQ(fresh->GetDblClickAction(), action);
-    EXPECT_EQ(fresh->m_DblClickArg, 7);
-    EXPECT_STREQ(fresh->m_DblClickText, "Budget");
-    EXPECT_STREQ(fresh->m_Description, "a note");
+    EXPECT_EQ(fresh->PeekExtras().m_DblClickArg, 7);
+    EXPECT_STREQ(fresh->PeekExtras().m_DblClickText, "Budget");
+    EXPECT_STREQ(fresh->PeekExtras().m_Description, "a note");
     EXPECT_EQ(fresh->m_Protection, LockDelete | LockRotate);
   }
 }

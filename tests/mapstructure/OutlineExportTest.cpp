@@ -115,7 +115,7 @@ struct OutlineExportScene : ::testing::Test {
     budget = Topic(0, "Budget", goals);
     staff = Topic(0, "Staff", goals);
     risks = Topic(0, "Risks", plan);
-    goals->m_Description = CString("by May");
+    goals->Extras().m_Description = CString("by May");
   }
   void TearDown() override {
     document->SetMapOperations(nullptr);
@@ -246,7 +246,7 @@ TEST_F(OutlineExport, WholeDocumentSeparatesTreesAndAnchorsEveryPage) {
 TEST_F(OutlineExport, HtmlIsEscapedAndReadableWithOneLineEnd) {
   document->m_Drawing.SetTitleProperty(CString("Q&A <\"x\">"));
   aims->m_TextBlock->TheText.SetText(CString("a<b & \"c\""));
-  goals->m_Description = CString("by <May> & \"June\"");
+  goals->Extras().m_Description = CString("by <May> & \"June\"");
   Link(risks, kLinkKindInternet, "http://example.org/?a=1&b=\"2\"");
   Link(staff, kLinkKindInternet, "javascript:alert(1)");
   COutlineExportOptions options = EveryOutlineOption();
@@ -299,7 +299,7 @@ TEST_F(OutlineExport, RtfEscapesEveryTextAndIndentsByLevel) {
   document->m_Drawing.SetAuthor(CString("Ann {A}"));
   budget->m_TextBlock->TheText.SetText(CString("Cost {total}\n2026 \\ net"));
   Topic(0, "Detail", budget);
-  goals->m_Description = CString("by {May}");
+  goals->Extras().m_Description = CString("by {May}");
   Link(risks, kLinkKindInternet, "http://example.org/{x}");
   host.answer = std::make_unique<COutlineExportOptions>(EveryOutlineOption());
   ASSERT_EQ(ops->WriteRtfOutline(CString(Path("plan.rtf").c_str()), plan), 1);

@@ -24,7 +24,7 @@ TEST(MapObject, DefaultsOfTheBaseState) {
   EXPECT_EQ(2, object.m_LineEndSize);
   EXPECT_EQ(15, object.FillForegnd.GetValue());
   EXPECT_EQ(15, object.m_ShadowPatColor);
-  EXPECT_EQ(0xFFFF, object.m_ImportIndex);
+  EXPECT_EQ(0xFFFF, object.PeekExtras().m_ImportIndex);
   // Width and Height are marked referenced from the start; other cells not.
   EXPECT_TRUE(object.GetTransformCells()->Width.HasKind(CellReferenced));
   EXPECT_TRUE(object.GetTransformCells()->Height.HasKind(CellReferenced));

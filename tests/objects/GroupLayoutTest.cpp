@@ -555,7 +555,7 @@ TEST(GroupLayout, AutoNumberMovesTheSymbolsByTheNumbersWidthAndBack) {
   CMapObject* number = t.Number();
   ASSERT_NE(nullptr, number);
   EXPECT_EQ(t.body, number->GetOwningGroup());
-  EXPECT_STREQ("AutoNumber", number->m_DblClickText);
+  EXPECT_STREQ("AutoNumber", number->PeekExtras().m_DblClickText);
   EXPECT_STREQ("1", static_cast<const char*>(number->GetText()));
   EXPECT_STREQ("=-5.000000", number->m_Cells.OriginX.GetFormula());
   EXPECT_DOUBLE_EQ(40, number->m_Cells.OriginY.GetValue()) << "on the body's bottom edge";

@@ -104,10 +104,10 @@ TEST(DragResizeFrame, EightHandlesWithToggleAndLockAspect) {
     box->m_HitIndex = c.handle;
     box->PrepareDrag(nullptr);
     box->DragTo(c.page, c.toggle);
-    EXPECT_NEAR(box->m_DragFrameWidth, c.width, 1e-9);
-    EXPECT_NEAR(box->m_DragFrameHeight, c.height, 1e-9);
-    EXPECT_NEAR(box->m_DragFrameOrigin.x, c.origin.x, 1e-9);
-    EXPECT_NEAR(box->m_DragFrameOrigin.y, c.origin.y, 1e-9);
+    EXPECT_NEAR(box->PeekExtras().m_DragFrameWidth, c.width, 1e-9);
+    EXPECT_NEAR(box->PeekExtras().m_DragFrameHeight, c.height, 1e-9);
+    EXPECT_NEAR(box->PeekExtras().m_DragFrameOrigin.x, c.origin.x, 1e-9);
+    EXPECT_NEAR(box->PeekExtras().m_DragFrameOrigin.y, c.origin.y, 1e-9);
   }
 }
 
@@ -135,10 +135,10 @@ TEST(DragResizeFrame, LineThicknessKeepsThePinInItsRelativePlace) {
     line->SetDragPart(HIT_RESIZE_HANDLE);
     line->m_HitIndex = c.handle;
     line->PrepareDrag(nullptr);
-    ASSERT_NEAR(line->m_DragFrameOrigin.y, -c.pin, 1e-9);
+    ASSERT_NEAR(line->PeekExtras().m_DragFrameOrigin.y, -c.pin, 1e-9);
     line->DragTo(CDoublePoint(50, c.frameY - c.pin), 0);
-    EXPECT_NEAR(line->m_DragFrameHeight, c.height, 1e-9);
-    EXPECT_NEAR(line->m_DragFrameOrigin.y, c.originY, 1e-9);
+    EXPECT_NEAR(line->PeekExtras().m_DragFrameHeight, c.height, 1e-9);
+    EXPECT_NEAR(line->PeekExtras().m_DragFrameOrigin.y, c.originY, 1e-9);
   }
 }
 
@@ -308,8 +308,8 @@ TEST_F(DragPrepare, AResizeFrameIsNeverNarrowerThanTheScale) {
   a->m_Cells.Width.SetDouble(0);
   a->SetDragPart(HIT_RESIZE_HANDLE);
   a->PrepareDrag(nullptr);
-  EXPECT_EQ(a->m_DragFrameWidth, 2);
-  EXPECT_EQ(a->m_DragFrameHeight, 20);
+  EXPECT_EQ(a->PeekExtras().m_DragFrameWidth, 2);
+  EXPECT_EQ(a->PeekExtras().m_DragFrameHeight, 20);
 }
 
 // ---- A new line's begin ----

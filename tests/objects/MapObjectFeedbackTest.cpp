@@ -140,9 +140,9 @@ TEST_F(FeedbackRecording, FramesUnderHalfAPixelAreOneLine) {
 TEST_F(FeedbackRecording, ResizingDrawsTheDragFrame) {
   TestBox* box = page.AddBox(300, 200, 200, 100);
   box->m_DragPart = HIT_RESIZE_HANDLE;
-  box->m_DragFrameWidth = 50;
-  box->m_DragFrameHeight = 30;
-  box->m_DragFrameOrigin = CDoublePoint(10, 20);
+  box->Extras().m_DragFrameWidth = 50;
+  box->Extras().m_DragFrameHeight = 30;
+  box->Extras().m_DragFrameOrigin = CDoublePoint(10, 20);
   box->m_Cells.FlipX.SetDouble(1);
   page.Take();
   box->DrawDragFeedback(5);

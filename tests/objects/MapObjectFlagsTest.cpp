@@ -146,7 +146,7 @@ TEST(FlagSetters, OtherResizeBehaviourFollowsTheGroup) {
 TEST(DblClickAction, UndoSixtyEightRestoresActionAndArgument) {
   TestBox box;
   box.m_DblClickAction = 2;
-  box.m_DblClickArg = -1;
+  box.Extras().m_DblClickArg = -1;
   CUndoAction other(69, &box, std::make_unique<CDblClickUndoRecord>(9, 4));
   EXPECT_EQ(0, box.ApplyDblClickUndo(&other));
   CUndoAction bare(UndoDblClickAction, &box);

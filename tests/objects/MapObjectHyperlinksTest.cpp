@@ -222,7 +222,7 @@ TEST_F(LinkIconOnTopics, LinkIconStandsAfterTheNoteIcon) {
   EXPECT_EQ("BitBlt(205,-3,10,10,src,10,0,SRCPAINT)", plain[1]);
 
   t.topic->SetHyperlinkFromText("http://x.org", -1);
-  t.topic->m_Description = "a note";
+  t.topic->Extras().m_Description = "a note";
   t.topic->DrawLinkIcon();
   std::vector<std::string> web = Blits();
   ASSERT_EQ(2u, web.size());

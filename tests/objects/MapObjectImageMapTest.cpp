@@ -48,7 +48,7 @@ TEST_F(ImageMapPage, RotatedBoxGivesTenTruncatedCoordinates) {
   box->m_Cells.OriginX.SetDouble(50.9);
   box->m_Cells.OriginY.SetDouble(30.5);
   box->m_Cells.Angle.SetDouble(std::numbers::pi / 2);
-  box->m_Description = "tip";
+  box->Extras().m_Description = "tip";
   Link(box, 3, "x.org");
   CString text = "before\r\n";
   EXPECT_EQ(1, box->WriteImageMapArea(text, "map", nullptr, options, CDoublePoint(10, 10), CDoublePoint(0.5, 0.5)));
@@ -127,18 +127,18 @@ TEST_F(ImageMapPage, LinksAndTipsComeFromOwningGroupsButNotTheRoot) {
   auto* inner = outer->Add<TestGroup>(3);
   auto* member = inner->Add<TestBox>(4);
   Link(&page.root, 3, "root.org");
-  page.root.m_Description = "root tip";
+  page.root.Extras().m_Description = "root tip";
   EXPECT_EQ(CString(), Attributes(member));
   Link(outer, 3, "outer.org");
-  outer->m_DblClickText = "run {outer tip} now";
+  outer->Extras().m_DblClickText = "run {outer tip} now";
   EXPECT_EQ(CString("HREF=\"http://outer.org\" TITLE=\"outer tip\" ALT=\"outer tip\""), Attributes(member));
   // A link to a page that is not exported is passed over on the way up.
   options.PagePositions = {0};
   Link(inner, 4, "");
   inner->m_pHyperlink->m_PageId = 12;
-  inner->m_Description = "inner note";
+  inner->Extras().m_Description = "inner note";
   EXPECT_EQ(CString("HREF=\"http://outer.org\" TITLE=\"inner note\" ALT=\"inner note\""), Attributes(member));
-  member->m_Description = "own";
+  member->Extras().m_Description = "own";
   EXPECT_EQ(CString("HREF=\"http://outer.org\" TITLE=\"own\" ALT=\"own\""), Attributes(member));
 }
 
@@ -158,7 +158,7 @@ TEST_F(ImageMapPage, HostileTargetsAndTipsAreEscapedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     Link(box, 3, c.target);
-    box->m_Description = c.tip;
+    box->Extras().m_Description = c.tip;
     EXPECT_EQ(CString(c.attributes), Attributes(box));
   }
 }
@@ -173,7 +173,7 @@ TEST_F(ImageMapPage, AreaLinesParseAsHtml) {
     object->m_Cells.Width.SetDouble(10);
     object->m_Cells.Height.SetDouble(10);
     Link(object, 3, target);
-    object->m_Description = "it's <\"quoted\"> & more";
+    object->Extras().m_Description = "it's <\"quoted\"> & more";
     object->WriteImageMapArea(lines, "map", nullptr, options, {}, {1, 1});
   }
   const std::string path = ::testing::TempDir() + "imagemap_area_test.html";

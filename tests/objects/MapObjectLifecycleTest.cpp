@@ -99,7 +99,7 @@ TEST(MapObjectLifecycle, ConstructorsGiveTheBaseDefaults) {
     EXPECT_EQ(row.dragPart, row.object->m_DragPart);
     EXPECT_EQ(row.id, row.object->GetObjectId());
     EXPECT_EQ(nullptr, row.object->m_pHyperlink);
-    EXPECT_EQ(nullptr, row.object->m_pFontMap);
+    EXPECT_EQ(nullptr, row.object->PeekExtras().m_pFontMap);
   }
   EXPECT_EQ(1, plain.m_Is2D);
   EXPECT_EQ(0, line.m_Is2D);
@@ -236,7 +236,7 @@ TEST(MapObjectLifecycle, DeletingAnObjectLeavesNoPointerToIt) {
   target->m_pAttachedObjects->Add(topic);
   topic->m_pAttachedTo = target;
   topic->m_pHyperlink = new CHyperlink;
-  topic->m_pFontMap = new CFontMap;
+  topic->Extras().m_pFontMap = new CFontMap;
   auto* line = page.root.Add<TestLine>(6);
   line->m_pGluedBegin = topic;
   page.page.GetRegistry()->AddConnection(line, topic);

@@ -49,7 +49,7 @@ TEST_F(NoteIconTopic, OnlyATopicWithANoteShowsTheIcon) {
   EXPECT_EQ(nullptr, t.topic->HitTestNoteIcon(point, true));
   EXPECT_TRUE(TakeCalls(dc, "Blt").empty());
 
-  t.topic->m_Description = "note";
+  t.topic->Extras().m_Description = "note";
   t.topic->DrawNoteIcon();
   EXPECT_EQ((std::vector<std::string>{"BitBlt(205,-3,10,10,src,0,0,SRCCOPY)"}), TakeCalls(dc, "Blt"));
   EXPECT_EQ(t.topic, t.topic->HitTestNoteIcon(point, true));
@@ -68,7 +68,7 @@ TEST_F(NoteIconTopic, OnlyATopicWithANoteShowsTheIcon) {
   // A plain object with a description has no note.
   auto* box = page.root.Add<TestBox>(2);
   box->m_pText = &t.text;
-  box->m_Description = "text";
+  box->Extras().m_Description = "text";
   EXPECT_FALSE(box->HasNote());
   box->DrawNoteIcon();
   EXPECT_TRUE(TakeCalls(dc, "Blt").empty());
@@ -78,7 +78,7 @@ TEST_F(NoteIconTopic, CentralThemeIconStandsAtItsTopRightCorner) {
   auto* theme = page.root.Add<TestBox>(3);
   theme->SetElementType(1);
   theme->m_pText = &t.text;
-  theme->m_Description = "note";
+  theme->Extras().m_Description = "note";
   theme->m_Cells.Width.SetDouble(120);
   theme->m_Cells.Height.SetDouble(60);
   theme->m_Cells.LocPinX.SetDouble(0);
@@ -180,7 +180,7 @@ TEST_F(NoteIconTopic, FindSymbolAtAnswersOnlySymbolsUnderThePoint) {
 }
 
 TEST_F(NoteIconTopic, NoteAndLinkCellsMeasureOnTheScreenAndGiveItsDcBack) {
-  t.topic->m_Description = "A note long enough to need a few lines in a narrow cell of the outline";
+  t.topic->Extras().m_Description = "A note long enough to need a few lines in a narrow cell of the outline";
   const int liveBefore = gdi::CountLiveDcs();
   RECT note{};
   t.topic->MeasureNoteText(note, 100);
@@ -203,7 +203,7 @@ TEST_F(NoteIconTopic, NoteAndLinkCellsMeasureOnTheScreenAndGiveItsDcBack) {
 }
 
 TEST_F(NoteIconTopic, NoteAndLinkTextsPaintAtTheCell) {
-  t.topic->m_Description = "Short";
+  t.topic->Extras().m_Description = "Short";
   t.topic->SetHyperlinkFromText("x.org", 3);
   CDC target;
   target.Attach(CreateRecordingDC(300, 100));

@@ -81,6 +81,8 @@ struct BoxRecord {
   int linePattern = 2;
   int dblClickAction = 9;
   int dblClickArg = 1;
+  const char* name = "name";
+  const char* description = "desc";
   // Replaces the hyperlink field when set.
   std::function<void(ByteBuilder&)> link;
 
@@ -120,8 +122,8 @@ struct BoxRecord {
     b.Int32(linePattern).Int32(3).Int8(7).Int32(1).Int32(2).Int32(3);
     b.Int32(dblClickAction).Int32(dblClickArg);
     if (version >= 7) {
-      b.String("name");
-      b.String("desc");
+      b.String(name);
+      b.String(description);
     }
     if (version >= 8) {
       if (link) {
@@ -191,9 +193,9 @@ void FillBox(CMapObject& box) {
   box.m_LineEnd = 2;
   box.m_LineEndSize = 3;
   box.m_DblClickAction = 9;
-  box.m_DblClickArg = 1;
-  box.m_DblClickText = "name";
-  box.m_Description = "desc";
+  box.Extras().m_DblClickArg = 1;
+  box.Extras().m_DblClickText = "name";
+  box.Extras().m_Description = "desc";
   box.m_pHyperlink = new CHyperlink;
   box.m_pHyperlink->m_Kind = 3;
   box.m_pHyperlink->m_Target = "www";
@@ -219,7 +221,7 @@ TEST(MapObjectRecordTest, ReadsEveryOlderLayoutByItsGates) {
     BoxRecord record;
     record.version = version;
     TestBox box;
-    box.m_ArchiveWord1 = 9;
+    box.Extras().m_ArchiveWord1 = 9;
     MapObjectRecordLoadNative(box, record.Build(), version);
     EXPECT_DOUBLE_EQ(40, box.m_Cells.Height.GetValue());
     EXPECT_DOUBLE_EQ(0.5, box.m_Cells.Angle.GetValue());
@@ -238,8 +240,8 @@ TEST(MapObjectRecordTest, ReadsEveryOlderLayoutByItsGates) {
     // Gradients 36..49 of version 3 and before are 50..63 now.
     EXPECT_EQ(version <= 3 ? 54 : 40, box.m_FillPattern);
     EXPECT_EQ(3, box.m_LineEndSize);
-    EXPECT_EQ(1, box.m_DblClickArg);
-    EXPECT_STREQ(version >= 7 ? "name" : "", box.m_DblClickText);
+    EXPECT_EQ(1, box.PeekExtras().m_DblClickArg);
+    EXPECT_STREQ(version >= 7 ? "name" : "", box.PeekExtras().m_DblClickText);
     if (version < 8) {
       EXPECT_EQ(nullptr, box.m_pHyperlink);
     } else {
@@ -250,7 +252,7 @@ TEST(MapObjectRecordTest, ReadsEveryOlderLayoutByItsGates) {
       EXPECT_EQ(1, box.m_pHyperlink->m_LinkFlag);
     }
     EXPECT_EQ(1, box.m_Is2D);
-    EXPECT_EQ(version >= 36 ? -1 : 9, box.m_ArchiveWord1);
+    EXPECT_EQ(version >= 36 ? -1 : 9, box.PeekExtras().m_ArchiveWord1);
   }
 }
 
@@ -442,12 +444,12 @@ TEST(MapObjectRecordTest, PageValuesAreWrittenAsPagePositions) {
     TestBox box;
     FillBox(box);
     box.m_DblClickAction = c.action;
-    box.m_DblClickArg = c.argument;
+    box.Extras().m_DblClickArg = c.argument;
     box.m_pHyperlink->m_PageId = c.linkPage;
     if (c.onPage) box.m_pPageContext = &scene.context;
     TestBox read;
     MapObjectRecordLoadNative(read, StoreNative(box), 37);
-    EXPECT_EQ(c.argumentWritten, read.m_DblClickArg) << c.action << " " << c.argument;
+    EXPECT_EQ(c.argumentWritten, read.PeekExtras().m_DblClickArg) << c.action << " " << c.argument;
     EXPECT_EQ(c.linkPageWritten, read.m_pHyperlink->m_PageId) << c.linkPage;
     box.m_pPageContext = nullptr;
   }
@@ -494,17 +496,17 @@ TEST(MapObjectRecordTest, EveryRowKindRoundTripsInBothForms) {
   line.m_ConnectTypeEnd = 2;
   auto* variable = new CVariableRow;
   variable->X.SetFormula("=Width*2");
-  line.m_Variables.Add(variable);
+  line.Extras().m_Variables.Add(variable);
   auto* action = new CActionRow;
   action->Action.SetFormula("=GOTOPAGE(1)");
   action->Menu.SetText("Go");
   action->Prompt.SetText("Goes");
   action->Checked.SetValue(1);
-  line.m_Actions.Add(action);
+  line.Extras().m_Actions.Add(action);
   line.m_pHyperlink->m_Kind = 1;
   line.m_pHyperlink->m_TargetData.SetBytes({1, 2, 3});
-  line.m_ArchiveWord1 = 4;
-  line.m_ArchiveWord2 = 8;
+  line.Extras().m_ArchiveWord1 = 4;
+  line.Extras().m_ArchiveWord2 = 8;
 
   for (bool framework : {false, true}) {
     SCOPED_TRACE(framework);
@@ -515,14 +517,55 @@ TEST(MapObjectRecordTest, EveryRowKindRoundTripsInBothForms) {
     else
       MapObjectRecordLoadNative(read, bytes, 37);
     EXPECT_EQ(bytes, framework ? StoreFramework(read) : StoreNative(read));
-    ASSERT_EQ(1, read.m_Actions.GetSize());
+    ASSERT_EQ(1, read.PeekExtras().m_Actions.GetSize());
     // A command never registers the cells it reads.
-    EXPECT_TRUE(read.m_Actions[0]->Action.HasKind(CellNoReferences));
-    EXPECT_STREQ("Goes", read.m_Actions[0]->Prompt.GetText());
-    EXPECT_STREQ("=Width*2", read.m_Variables[0]->X.GetFormula());
-    EXPECT_EQ(8, read.m_ArchiveWord2);
+    EXPECT_TRUE(read.PeekExtras().m_Actions[0]->Action.HasKind(CellNoReferences));
+    EXPECT_STREQ("Goes", read.PeekExtras().m_Actions[0]->Prompt.GetText());
+    EXPECT_STREQ("=Width*2", read.PeekExtras().m_Variables[0]->X.GetFormula());
+    EXPECT_EQ(8, read.PeekExtras().m_ArchiveWord2);
     // Cached link data travels only in the native form.
     EXPECT_EQ(framework ? 0u : 3u, read.m_pHyperlink->m_TargetData.GetBytes().size());
+  }
+}
+
+TEST(MapObjectRecordTest, RarelySetFieldsAreMadeOnlyForValuesOtherThanTheirStart) {
+  // The double-click argument, name and description as an object starts
+  // with them; no variable or action rows, the reserved pair as it starts.
+  BoxRecord starting;
+  starting.dblClickArg = -1;
+  starting.name = "";
+  starting.description = "";
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    starting.framework = framework;
+    const std::vector<BYTE> bytes = starting.Build();
+    TestBox fresh;
+    // An object that held other values takes the record's as well.
+    TestBox held;
+    held.Extras().m_DblClickArg = 4;
+    held.Extras().m_Description = "old";
+    held.Extras().m_ArchiveWord1 = 9;
+    for (TestBox* box : {&fresh, &held}) {
+      if (framework)
+        LoadFramework(*box, bytes);
+      else
+        MapObjectRecordLoadNative(*box, bytes, 37);
+      EXPECT_EQ(bytes, framework ? StoreFramework(*box) : StoreNative(*box));
+    }
+    EXPECT_FALSE(fresh.HasExtras());
+    EXPECT_EQ(-1, held.PeekExtras().m_DblClickArg);
+    EXPECT_STREQ("", held.PeekExtras().m_Description);
+
+    // Any one of them set makes them.
+    BoxRecord described = starting;
+    described.description = "d";
+    TestBox read;
+    if (framework)
+      LoadFramework(read, described.Build());
+    else
+      MapObjectRecordLoadNative(read, described.Build(), 37);
+    EXPECT_TRUE(read.HasExtras());
+    EXPECT_STREQ("d", read.PeekExtras().m_Description);
   }
 }
 

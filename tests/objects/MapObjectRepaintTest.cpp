@@ -138,7 +138,7 @@ TEST_F(RepaintTopic, IconStripIsAsWideAsItsIcons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.note << c.link);
     page.context.m_DirtyRect = CDoubleRect();
-    t.topic->m_Description = c.note ? "note" : "";
+    t.topic->Extras().m_Description = c.note ? "note" : "";
     delete t.figure->m_pHyperlink;
     t.figure->m_pHyperlink = nullptr;
     if (c.link) t.topic->SetHyperlinkFromText("x.org", 3);
@@ -148,7 +148,7 @@ TEST_F(RepaintTopic, IconStripIsAsWideAsItsIcons) {
   }
   // A link of kind -1 shows no icon.
   page.context.m_DirtyRect = CDoubleRect();
-  t.topic->m_Description = "";
+  t.topic->Extras().m_Description = "";
   t.figure->m_pHyperlink->m_Kind = -1;
   t.topic->InvalidateArea();
   EXPECT_DOUBLE_EQ(12, page.context.m_DirtyRect.right);

@@ -263,7 +263,7 @@ TEST(ShapeImageMap, AreasParseAsHtml) {
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   AddSection(scene.shape, Rectangle(300, 0, 400, 100), true);
   scene.shape->SetHyperlinkFromText("x.org/\"><script>alert(1)</script>", 3);
-  scene.shape->m_Description = "<b>\"tip\"</b> & more";
+  scene.shape->Extras().m_Description = "<b>\"tip\"</b> & more";
   CString lines;
   ASSERT_EQ(scene.Write(lines), 1);
   const std::string path = ::testing::TempDir() + "shape_image_map_test.html";

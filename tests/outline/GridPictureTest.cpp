@@ -41,7 +41,7 @@ TEST_F(GridPictureTest, PaintedOutlineIsKeptAsAPicture) {
   CMapObject* hidden = scene.AddTopic(21, {700, 200}, branches[1]);
   NameTopic(hidden, "Hidden");
   branches[1]->m_Expanded = 0;
-  branches[2]->m_Description = CString("A note");
+  branches[2]->Extras().m_Description = CString("A note");
   branches[3]->SetHyperlinkFromText(CString("http://example.org"), 3);
 
   CGridCrossWnd host;

@@ -31,7 +31,7 @@ struct GridPrintOutline : GridOnFakes {
     // Notes belong to central themes and branch topics only.
     plan->SetElementType(1);
     for (CShapeObject* topic : {goals, budget, cost, risks}) topic->SetElementType(3);
-    goals->m_Description = CString("by May");
+    goals->Extras().m_Description = CString("by May");
     for (CMapObject* topic : {static_cast<CMapObject*>(plan), static_cast<CMapObject*>(goals),
                               static_cast<CMapObject*>(budget), static_cast<CMapObject*>(cost)})
       topic->m_Expanded = 1;
@@ -148,7 +148,7 @@ TEST(GridPrint, LongOutlineCountsPagesDownAndPrintsEachRowOnItsPages) {
   for (int i = 0; i < 40; ++i) {
     CShapeObject* topic = tree.Add(("t" + std::to_string(i)).c_str(), root);
     topic->SetElementType(3);
-    topic->m_Description = CString(("n" + std::to_string(i) + "x").c_str());
+    topic->Extras().m_Description = CString(("n" + std::to_string(i) + "x").c_str());
   }
   ShowTree(g.grid, root);
   ASSERT_EQ(g.grid.GetRowCount(), 42);
@@ -198,7 +198,7 @@ TEST(GridPrint, LongOutlineCountsPagesDownAndPrintsEachRowOnItsPages) {
 
 TEST(GridPrint, PagesGoDownTheFirstColumnFirst) {
   GridPrintOutline o;
-  o.risks->m_Description = CString("watch");
+  o.risks->Extras().m_Description = CString("watch");
   int down = 0;
   o.grid.PaginatePrint(kGridPrintDpi, RECT{0, 0, 4800, 60000}, &down);
   const int canvas = o.RowOf(o.risks)->m_PrintTextRect.bottom;

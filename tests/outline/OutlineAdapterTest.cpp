@@ -45,7 +45,7 @@ struct SymbolTopic {
     for (int type : symbolTypes) {
       auto* symbol = new CShapeObject;
       symbol->SetElementType(type);
-      symbol->m_DblClickText = CString(("symbol " + std::to_string(n++)).c_str());
+      symbol->Extras().m_DblClickText = CString(("symbol " + std::to_string(n++)).c_str());
       body->AddChild(symbol);
     }
     row.m_pData = &topic;
@@ -115,7 +115,7 @@ TEST_F(AdapterTest, NoteTipsFollowTheSettingAndLinkTipsDoNot) {
   FakeOptions options;
   TopicTree tree;
   CShapeObject* topic = tree.Add("T", nullptr);
-  topic->m_Description = CString("the note");
+  topic->Extras().m_Description = CString("the note");
   topic->SetHyperlinkFromText(CString("http://example.org"), 3);
   CGridCrossRow row(nullptr, 4, 20);
   row.m_pData = topic;

@@ -113,7 +113,7 @@ class OutlinePrintTest : public map_build::MapBuildFixture {
     SetText(m_first, "Kestrel");
     SetText(m_sub, "Otter");
     SetText(m_second, "Heron");
-    m_first->m_Description = CString("hovers over verges");
+    m_first->Extras().m_Description = CString("hovers over verges");
     m_outline = dynamic_cast<COutlineView*>(m_view->OpenOutlineView(m_theme));
     ASSERT_NE(m_outline, nullptr);
     m_grid = m_outline->GetGrid();

@@ -244,7 +244,7 @@ TEST_F(OutlineViewTest, TheContextMenuShowsOnlyOverARowAndNamesTheNoteCommands) 
   EXPECT_EQ(SelectedRows(), std::vector<int>{firstRow}) << "an unselected row becomes the only one";
   EXPECT_EQ(m_grid->GetCurrentRow(), firstRow);
 
-  m_first->m_Description = "remember";
+  m_first->Extras().m_Description = "remember";
   m_grid->GetSelection()->SelectRow(secondRow);
   std::string noted = ContextMenuAt(RowPoint(firstRow));
   EXPECT_NE(noted.find("Delete Text Note\nEdit Text Note"), std::string::npos) << noted;
@@ -568,7 +568,7 @@ TEST_F(OutlineViewTest, ThePreviewWheelWithShiftOrCtrlAndTheMiddleButtonWithNowh
 }
 
 TEST_F(OutlineViewTest, DeletingANoteIsOneStepThatUndoBringsBack) {
-  m_first->m_Description = "remember";
+  m_first->Extras().m_Description = "remember";
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
   CUndoList* list = m_document->m_Drawing.GetUndoList();
   const INT_PTR steps = list->GetSize();
@@ -581,11 +581,11 @@ TEST_F(OutlineViewTest, DeletingANoteIsOneStepThatUndoBringsBack) {
   ui.DoUpdate(m_outline, FALSE);
   EXPECT_TRUE(ui.enabled);
   m_outline->SendMessage(WM_COMMAND, 1248, 0);
-  EXPECT_TRUE(m_first->m_Description.IsEmpty());
+  EXPECT_TRUE(m_first->PeekExtras().m_Description.IsEmpty());
   EXPECT_EQ(list->GetSize(), steps + 1);
   EXPECT_EQ(std::string(list->GetUndoText().Str()), "&Undo Remove Text Note\tCtrl+Z");
   m_document->Undo();
-  EXPECT_EQ(std::string(m_first->m_Description.Str()), "remember");
+  EXPECT_EQ(std::string(m_first->PeekExtras().m_Description.Str()), "remember");
 }
 
 TEST_F(OutlineViewTest, ABrainstormingStartOpensTheThemesTextForEditing) {
@@ -611,7 +611,7 @@ TEST_F(OutlineViewTest, ABrainstormingStartOpensTheThemesTextForEditing) {
 }
 
 TEST_F(OutlineViewTest, TheShownNoteWindowFollowsTheCurrentRowWithoutTakingTheFocus) {
-  m_second->m_Description = "second's note";
+  m_second->Extras().m_Description = "second's note";
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
   m_grid->SetCurrentCell(m_grid->FindObjectRow(m_first), COutlineView::kTopicsColumn, true, true, false, false);
   m_outline->SendMessage(WM_COMMAND, 1243, 0);

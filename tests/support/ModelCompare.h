@@ -163,8 +163,10 @@ inline void Object(Facts& facts, const std::string& key, CMapObject& object, con
   facts[key + " glue"] = "begin " + Id(object.m_pGluedBegin) + "/" + std::to_string(object.m_ConnectTypeBegin) +
                          " end " + Id(object.m_pGluedEnd) + "/" + std::to_string(object.m_ConnectTypeEnd);
   // The name the file stores is the double-click text.
-  facts[key + " names"] = std::string("'") + object.m_DblClickText.Str() + "' '" + object.m_Description.Str() + "'";
-  facts[key + " double-click"] = std::to_string(object.m_DblClickAction) + " " + std::to_string(object.m_DblClickArg);
+  facts[key + " names"] = std::string("'") + object.PeekExtras().m_DblClickText.Str() + "' '" +
+                          object.PeekExtras().m_Description.Str() + "'";
+  facts[key + " double-click"] =
+      std::to_string(object.m_DblClickAction) + " " + std::to_string(object.PeekExtras().m_DblClickArg);
   facts[key + " format"] = "line " + std::to_string(object.m_LinePattern) + "/" +
                            std::to_string(object.m_LineWeight) + "/" + std::to_string(object.m_LineColor) +
                            " ends " + std::to_string(object.m_LineBegin) + "/" + std::to_string(object.m_LineEnd) +
@@ -201,8 +203,8 @@ inline void Object(Facts& facts, const std::string& key, CMapObject& object, con
   for (size_t i = 0; i < cells.size(); ++i) facts[key + " cell " + std::to_string(i)] = Cell(*cells[i], digits);
   facts[key + " rows"] = "connections " + std::to_string(object.m_ConnectionPoints.GetSize()) + " controls " +
                          std::to_string(object.m_ControlRows.GetSize()) + " variables " +
-                         std::to_string(object.m_Variables.GetSize()) + " actions " +
-                         std::to_string(object.m_Actions.GetSize());
+                         std::to_string(object.PeekExtras().m_Variables.GetSize()) + " actions " +
+                         std::to_string(object.PeekExtras().m_Actions.GetSize());
 
   if (auto* shape = dynamic_cast<CShapeObject*>(&object)) {
     std::string geometry;

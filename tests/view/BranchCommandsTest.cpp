@@ -193,7 +193,7 @@ TEST_F(BranchCommands, CopyTopicAsFormCarriesTextNoteFormatsAndAttachments) {
   GrowTheme(500, 400, 1, 0);
   CMapObject* topic = m_mains[0];
   SetTopicText(topic, "Budget");
-  topic->m_Description = "check the figures";
+  topic->Extras().m_Description = "check the figures";
   topic->SetLineColor(4);
   CShapeObject* note = AddBox(200, 100);
   note->SetAttachedTo(topic, false);
@@ -206,7 +206,7 @@ TEST_F(BranchCommands, CopyTopicAsFormCarriesTextNoteFormatsAndAttachments) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetElementType(), form);
     EXPECT_EQ(std::string(copy->GetText().Str()), "Budget");
-    EXPECT_EQ(copy->m_Description, "check the figures");
+    EXPECT_EQ(copy->PeekExtras().m_Description, "check the figures");
     EXPECT_EQ(copy->GetLineFormat().LineColor, 4);
     EXPECT_FALSE(OnRootPage(copy.get()));
     ASSERT_NE(copy->m_pAttachedObjects, nullptr);

@@ -307,7 +307,7 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   CMapObject* theme = m_ops->MakeCentralTheme(AddTextBox(200, 200, "Old Theme"));
   m_mains = {m_ops->AddTopic(theme, 1), m_ops->AddTopic(theme, 1)};
   ASSERT_EQ(theme->m_Children.GetSize(), 2);
-  theme->m_Description = "about";
+  theme->Extras().m_Description = "about";
   theme->SetHyperlinkFromText(CString("http://example.org/"), -1);
   CShapeObject* other = AddBox(420, 420);
   CMapObjectArray ends;
@@ -343,7 +343,7 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   // The picture in a group with a text box that carries the old text.
   ASSERT_EQ(picture->GetOwningGroup(), image);
   EXPECT_EQ(TextOf(image), "Old Theme");
-  EXPECT_STREQ(image->m_Description, "about");
+  EXPECT_STREQ(image->PeekExtras().m_Description, "about");
   ASSERT_NE(image->m_pHyperlink, nullptr);
   EXPECT_STREQ(image->m_pHyperlink->m_Target, "http://example.org/");
   EXPECT_EQ(image->m_DblClickAction, 5) << "a double click follows the link";

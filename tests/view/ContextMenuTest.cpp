@@ -113,7 +113,7 @@ TEST_F(ContextMenu, TheItemsAddedForEachRole) {
     SCOPED_TRACE(c.what);
     CShapeObject* box = AddBox(m_root, 500, 500);
     box->SetElementType(c.elementType);
-    box->m_Description = c.note;
+    box->Extras().m_Description = c.note;
     const std::vector<std::string> items = MenuFor(box);
     std::vector<std::string> added = Added(items);
     if (c.elementType == 13 || c.elementType == 17) added.resize(1);

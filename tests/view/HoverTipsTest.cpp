@@ -121,7 +121,7 @@ TEST_F(HoverTips, AControlCommentShowsUnderTheToolsThatDragControlsAfterHalfASec
 
 TEST_F(HoverTips, TheTipFollowsTheFirstRuleThatFindsOne) {
   CShapeObject* theme = Box(400, 300, 300, 150, kCentralTheme);
-  theme->m_Description = "A note on the theme";
+  theme->Extras().m_Description = "A note on the theme";
   theme->RefreshGeometry();
   const CDoublePoint note = Marker(theme, false);
   CShapeObject* linked = Box(1200, 300, 300, 150, kCentralTheme);
@@ -133,7 +133,7 @@ TEST_F(HoverTips, TheTipFollowsTheFirstRuleThatFindsOne) {
   // A symbol on top of the note marker, and a selected box whose control
   // handle lies over the symbol but has no comment.
   CShapeObject* symbol = Box(note.x, note.y, 40, 40, kSymbol);
-  symbol->m_DblClickText = "Priority 1";
+  symbol->Extras().m_DblClickText = "Priority 1";
   CDoublePoint handle;
   CShapeObject* controlled = BoxWithControl(note.x, note.y, "", handle);
   ASSERT_EQ(handle, note);
@@ -157,7 +157,7 @@ TEST_F(HoverTips, TheTipFollowsTheFirstRuleThatFindsOne) {
 
 TEST_F(HoverTips, APressedButtonDragShowsNoTip) {
   CShapeObject* theme = Box(400, 300, 300, 150, kCentralTheme);
-  theme->m_Description = "A note on the theme";
+  theme->Extras().m_Description = "A note on the theme";
   theme->RefreshGeometry();
   const CDoublePoint note = Marker(theme, false);
   Press(Device(CDoublePoint(100, 100)));

@@ -40,7 +40,7 @@ class Legends : public map_build::MapBuildFixture {
   CShapeObject* AddSymbol(int number, const char* name, double w = 30, double h = 30) {
     CShapeObject* symbol = AddBox(100, 100, w, h);
     symbol->SetElementType(number);
-    symbol->m_DblClickText = name;
+    symbol->Extras().m_DblClickText = name;
     return symbol;
   }
   std::vector<CGroupObject*> PageLegends() {

@@ -86,7 +86,7 @@ class Outlines : public map_build::MapBuildFixture {
 TEST_F(Outlines, TopicsAreMadeFromTheirLevelsMastersWithTextNoteAndLink) {
   ASSERT_NO_FATAL_FAILURE(GrowTopics());
   m_theme->SetHyperlinkFromText("http://old.example", kLinkKindNone);
-  m_theme->m_Description = "old note";
+  m_theme->Extras().m_Description = "old note";
   const auto pageBefore = PageObjects();
 
   std::unique_ptr<CTopicTree> tree =
@@ -99,7 +99,7 @@ TEST_F(Outlines, TopicsAreMadeFromTheirLevelsMastersWithTextNoteAndLink) {
   EXPECT_NE(theme, m_theme) << "the document's theme is copied, not taken";
   EXPECT_EQ(theme->GetElementType(), element_type::CentralTheme);
   EXPECT_EQ(TextOf(theme), "Theme");
-  EXPECT_EQ(theme->m_Description, "") << "the old theme's note stays behind";
+  EXPECT_EQ(theme->PeekExtras().m_Description, "") << "the old theme's note stays behind";
   EXPECT_EQ(theme->GetHyperlink(), nullptr) << "and so does its link";
 
   const CMapStyle& style = m_document->m_Drawing.GetMapStyle();
@@ -109,7 +109,7 @@ TEST_F(Outlines, TopicsAreMadeFromTheirLevelsMastersWithTextNoteAndLink) {
   ASSERT_EQ(root->GetChild(0)->GetSize(), 1);
   auto* a1 = static_cast<CMapObject*>(root->GetChild(0)->GetChild(0)->GetPayload());
   EXPECT_EQ(TextOf(a), "A\nsecond line");
-  EXPECT_EQ(a->m_Description, "n");
+  EXPECT_EQ(a->PeekExtras().m_Description, "n");
   ASSERT_NE(a->GetHyperlink(), nullptr);
   EXPECT_EQ(a->GetHyperlink()->m_Target, "calc.exe");
   // Following it goes through the program-link rules, which ask first.
@@ -232,7 +232,7 @@ TEST_F(Outlines, AnExportedTextOutlineImportsAsTheSameTree) {
   text(m_first, "Goals\nfor the year");
   text(sub, "Budget");
   text(m_second, "Risks");
-  m_first->m_Description = CString("by May");
+  m_first->Extras().m_Description = CString("by May");
   m_second->SetHyperlinkFromText(CString("http://example.org/"), kLinkKindNone);
   docfakes::TemporaryFolder folder;
   const std::string path = folder.File("plan.txt");
@@ -263,7 +263,7 @@ TEST_F(Outlines, AnExportedTextOutlineImportsAsTheSameTree) {
     SCOPED_TRACE(TextOf(topic));
     EXPECT_EQ(entries[i].m_Level, nodes[i].second);
     EXPECT_EQ(entries[i].m_Text.Str(), TextOf(topic));
-    EXPECT_EQ(entries[i].m_Note, topic->m_Description);
+    EXPECT_EQ(entries[i].m_Note, topic->PeekExtras().m_Description);
     const CHyperlink* link = topic->GetHyperlink();
     EXPECT_EQ(entries[i].m_Link, link != nullptr ? link->m_Target : CString());
   }

@@ -280,7 +280,7 @@ TEST_F(SelectionMarkers, NotesAndLinksOfTopicsShowTheirMarkersBesideTheText) {
   EXPECT_TRUE(MarkerBlits(DrawRecorded()).empty());
 
   // A note: one plain copy. A link to a file: the folder through its mask.
-  noted->m_Description = "note";
+  noted->Extras().m_Description = "note";
   linked->SetHyperlinkFromText("plan.pxd", -1);
   std::vector<Blit> blits = MarkerBlits(DrawRecorded());
   ASSERT_EQ(blits.size(), 3u);
@@ -292,8 +292,8 @@ TEST_F(SelectionMarkers, NotesAndLinksOfTopicsShowTheirMarkersBesideTheText) {
 
   // The same topic with a note and an Internet link: the globe, to the
   // right of its note's marker.
-  noted->m_Description = "";
-  linked->m_Description = "note";
+  noted->Extras().m_Description = "";
+  linked->Extras().m_Description = "note";
   linked->SetHyperlinkFromText("http://example.org", -1);
   blits = MarkerBlits(DrawRecorded());
   ASSERT_EQ(blits.size(), 3u);

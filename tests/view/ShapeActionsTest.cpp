@@ -99,14 +99,14 @@ TEST_F(ShapeActions, TheDoubleClickRunsTheNextRunnableRowAndWraps) {
   for (const auto& e : expected) {
     m_view->RunNextAction(box);
     EXPECT_NEAR(Width(box), e.width, 1e-6);
-    EXPECT_EQ(box->m_NextAction, e.next);
+    EXPECT_EQ(box->PeekExtras().m_NextAction, e.next);
   }
   // Three runnable rows and the index at 2: row 3 runs, the index wraps.
   CShapeObject* three = BoxWithRows({{0, false, 200}, {0, false, 201}, {0, false, 202}});
-  three->m_NextAction = 2;
+  three->Extras().m_NextAction = 2;
   m_view->RunNextAction(three);
   EXPECT_NEAR(Width(three), 202, 1e-6);
-  EXPECT_EQ(three->m_NextAction, 0);
+  EXPECT_EQ(three->PeekExtras().m_NextAction, 0);
 
   CShapeObject* disabled = BoxWithRows({{0, true, 300}, {1, false, 301}});
   const double width = Width(disabled);

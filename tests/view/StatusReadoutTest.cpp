@@ -147,8 +147,8 @@ TEST_F(StatusReadout, DescribesTheDragOrTheFirstSelectedObject) {
       {"a resize shows the size reached",
        [this] {
          CShapeObject* box = AddBox(1000, 1000, 100, 50);
-         box->m_DragFrameWidth = 250;
-         box->m_DragFrameHeight = 75;
+         box->Extras().m_DragFrameWidth = 250;
+         box->Extras().m_DragFrameHeight = 75;
          m_view->m_pHitObject = box;
          m_context->SetDragMode(24);
        },

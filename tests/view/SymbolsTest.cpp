@@ -33,7 +33,7 @@ TEST_F(Symbols, AddingSkipsTopicsThatCarryTheSymbolAndIsOneStep) {
   EXPECT_DOUBLE_EQ(Width(Body(first)), firstWidth);
   // The topic grows by the symbol and one gap.
   EXPECT_DOUBLE_EQ(Width(Body(second)), secondWidth + 40 + 10);
-  EXPECT_EQ(SymbolsOf(second)[0]->m_DblClickText, "Code 0");
+  EXPECT_EQ(SymbolsOf(second)[0]->PeekExtras().m_DblClickText, "Code 0");
   EXPECT_EQ(Undo()->GetSize(), steps + 1);
   EXPECT_EQ(UndoText(), "&Undo Add Symbol\tCtrl+Z");
 

@@ -56,14 +56,14 @@ TEST_F(TextNotes, ANewNoteStartsWithTheNickName) {
   for (const Case c : {Case{"Ann", "", "Ann: "}, Case{"", "", ""}, Case{"Ann", "Kept", "Kept"}}) {
     SCOPED_TRACE(std::string(c.nick) + "/" + c.note);
     NickNameSetting setting(c.nick);
-    m_first->m_Description = c.note;
+    m_first->Extras().m_Description = c.note;
     Select({m_first});
     Command(CPlexarView::ID_EDIT_TEXT_NOTE);
     ASSERT_TRUE(m_bar.IsCreated()) << "the window is made on first use";
     EXPECT_TRUE(m_bar.IsShown());
     EXPECT_EQ(m_bar.GetObject(), m_first);
     EXPECT_EQ(m_bar.GetNoteText().Str(), c.shown);
-    EXPECT_EQ(m_first->m_Description.Str(), c.note) << "showing the note stores nothing";
+    EXPECT_EQ(m_first->PeekExtras().m_Description.Str(), c.note) << "showing the note stores nothing";
   }
 }
 
@@ -82,7 +82,7 @@ TEST_F(TextNotes, WithoutSettingsTheNickNameIsTheLoginName) {
 
 TEST_F(TextNotes, TheWindowCommandTogglesTheWindowAndChecksItsItem) {
   NickNameSetting setting("");
-  m_second->m_Description = "second's note";
+  m_second->Extras().m_Description = "second's note";
   Select({m_second});
   EXPECT_EQ(UpdateOf(CPlexarView::ID_TEXT_NOTE_WINDOW).GetCheck(), 0);
   Command(CPlexarView::ID_TEXT_NOTE_WINDOW);
@@ -104,8 +104,8 @@ TEST_F(TextNotes, TheWindowCommandTogglesTheWindowAndChecksItsItem) {
 }
 
 TEST_F(TextNotes, TheAddEditItemFollowsTheFirstSelectedObjectAlone) {
-  m_first->m_Description = "";
-  m_second->m_Description = "note";
+  m_first->Extras().m_Description = "";
+  m_second->Extras().m_Description = "note";
   CShapeObject* box = AddBox(50, 50);
   struct Case {
     std::initializer_list<CMapObject*> selection;
@@ -129,8 +129,8 @@ TEST_F(TextNotes, TheAddEditItemFollowsTheFirstSelectedObjectAlone) {
 
 TEST_F(TextNotes, DeleteTextNoteIsOneStepNamedRemoveTextNote) {
   NickNameSetting setting("");
-  m_first->m_Description = "Hello";
-  m_first->m_DblClickText = "Name";
+  m_first->Extras().m_Description = "Hello";
+  m_first->Extras().m_DblClickText = "Name";
   Select({m_first, m_second});
   ASSERT_TRUE(UpdateOf(CPlexarView::ID_DELETE_TEXT_NOTE).IsEnabled());
   Command(CPlexarView::ID_TEXT_NOTE_WINDOW);
@@ -139,7 +139,7 @@ TEST_F(TextNotes, DeleteTextNoteIsOneStepNamedRemoveTextNote) {
   const INT_PTR steps = undo->GetSize();
 
   Command(CPlexarView::ID_DELETE_TEXT_NOTE);
-  EXPECT_EQ(m_first->m_Description.Str(), "");
+  EXPECT_EQ(m_first->PeekExtras().m_Description.Str(), "");
   EXPECT_FALSE(m_bar.IsShown()) << "the window closes on the removed note";
   ASSERT_EQ(undo->GetSize(), steps + 1);
   EXPECT_EQ(undo->GetUndoText().Str(), "&Undo Remove Text Note\tCtrl+Z");
@@ -150,8 +150,8 @@ TEST_F(TextNotes, DeleteTextNoteIsOneStepNamedRemoveTextNote) {
   EXPECT_EQ(undo->GetSize(), steps + 1);
 
   m_document->Undo();
-  EXPECT_EQ(m_first->m_Description.Str(), "Hello");
-  EXPECT_EQ(m_first->m_DblClickText.Str(), "Name");
+  EXPECT_EQ(m_first->PeekExtras().m_Description.Str(), "Hello");
+  EXPECT_EQ(m_first->PeekExtras().m_DblClickText.Str(), "Name");
 }
 
 TEST_F(TextNotes, SelectAllLeavesTheWindowAsOfferingEachObjectInTurnDoes) {
@@ -167,7 +167,7 @@ TEST_F(TextNotes, SelectAllLeavesTheWindowAsOfferingEachObjectInTurnDoes) {
   // The window on the second topic with a note typed and not yet stored,
   // nothing selected; then every object offered at once or one by one.
   auto run = [&](bool selectAll) {
-    m_second->m_Description = "second's note";
+    m_second->Extras().m_Description = "second's note";
     Select({m_second});
     EXPECT_TRUE(m_view->UpdateTextNoteBar(0));
     m_bar.GetEdit()->SetWindowText("typed");
@@ -179,8 +179,11 @@ TEST_F(TextNotes, SelectAllLeavesTheWindowAsOfferingEachObjectInTurnDoes) {
     } else {
       for (int i = 0; i < m_root->GetMemberCount(); ++i) m_view->AddToSelection(m_root->GetMember(i), 1, 1);
     }
-    Outcome outcome{m_bar.GetObject(), m_bar.GetNoteText().Str(), m_second->m_Description.Str(),
-                    undo->GetSize() - steps, {}};
+    Outcome outcome{m_bar.GetObject(),
+                    m_bar.GetNoteText().Str(),
+                    m_second->PeekExtras().m_Description.Str(),
+                    undo->GetSize() - steps,
+                    {}};
     for (int i = 0; i < m_view->GetSelectionCount(); ++i)
       outcome.selected.push_back(m_view->GetSelection()->GetAt(i)->m_pObject);
     return outcome;

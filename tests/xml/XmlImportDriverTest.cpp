@@ -143,7 +143,7 @@ void DescribeImportedObjects(CMapObject* parent, std::vector<std::string>& lines
                     object->m_ConnectTypeEnd);
       text += line;
     }
-    lines.push_back(text + " desc " + object->m_Description.c_str());
+    lines.push_back(text + " desc " + object->PeekExtras().m_Description.c_str());
     DescribeImportedObjects(object, lines);
   }
 }
@@ -419,7 +419,7 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   first->m_LayerIndex = 2;
   first->m_TypeWord = (first->m_TypeWord & ~0xFFu) | ShowAlignBox | NonPrinting;
   first->m_ResizeBehaviour = 1;
-  first->m_Description = "first";
+  first->Extras().m_Description = "first";
   auto* group = AddTo<CGroupObject>(root, 2);
   auto* member = AddTo<CShapeObject>(group, 7);
   AddTo<CShapeObject>(group, 8);
@@ -480,7 +480,7 @@ TEST_F(XmlImportDriverTest, GuideLinesComeBackWithTheirDirectionPositionAndIdBut
   across->m_Cells.OriginY.SetDouble(120.5);
   auto* down = AddTo<CGuideObject>(root, 3);
   down->m_Cells.OriginX.SetDouble(55.25);
-  down->m_Description = "margin";
+  down->Extras().m_Description = "margin";
 
   CPlexarDoc* imported = ExportAndImport(original, "Guides.pxx");
   ASSERT_NE(imported, nullptr);
@@ -494,7 +494,7 @@ TEST_F(XmlImportDriverTest, GuideLinesComeBackWithTheirDirectionPositionAndIdBut
     char line[128];
     std::snprintf(line, sizeof line, "id %d %s at %.2f %.2f layer %d %s", guide->GetObjectId(),
                   guide->IsHorizontalGuide() ? "horizontal" : "vertical", guide->m_Cells.OriginX.GetDouble(),
-                  guide->m_Cells.OriginY.GetDouble(), guide->m_LayerIndex, guide->m_Description.c_str());
+                  guide->m_Cells.OriginY.GetDouble(), guide->m_LayerIndex, guide->PeekExtras().m_Description.c_str());
     guides.push_back(line);
   }
   std::sort(guides.begin(), guides.end());

@@ -134,7 +134,7 @@ class Builder {
       m_formulas.push_back({cell, Current(), m_line});
     } else if (verb == "name") {
       Need(w, 2);
-      Current()->m_DblClickText = Quoted(w[1]).c_str();
+      Current()->SetExtra(&CMapObjectExtras::m_DblClickText, Quoted(w[1]).c_str());
     } else if (verb == "figure") {
       // A figure that covers its whole group and draws in its frame.
       Assign(&Current()->m_Cells.Width, "=Parent.Width");

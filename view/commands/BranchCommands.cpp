@@ -332,7 +332,7 @@ CMapObject* CPlexarView::CopyTopicAsForm(CMapObject* topic, int elementType) {
       RecordingPause pause(GetDocument()->m_Drawing.GetUndoList());
       CopyTopicLook(topic, copy, elementType);
     }
-    copy->m_Description = topic->m_Description;
+    copy->SetExtra(&CMapObjectExtras::m_Description, topic->PeekExtras().m_Description);
   }
   if (topic->m_pAttachedObjects != nullptr) {
     for (int i = 0; i < topic->m_pAttachedObjects->GetSize(); ++i) {
@@ -482,10 +482,10 @@ void CPlexarView::OnSendToNewPage() {
     theme->m_pHyperlink = PageLink(currentPage != nullptr ? currentPage->GetPageId() : -1).release();
     {
       CUndoAction follow(UndoDblClickAction, theme,
-                         std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, theme->m_DblClickArg));
+                         std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, theme->PeekExtras().m_DblClickArg));
       document->ApplyUndoAction(&follow, TRUE);
     }
-    theme->m_Description = topic->m_Description;
+    theme->SetExtra(&CMapObjectExtras::m_Description, topic->PeekExtras().m_Description);
     if (fromLibrary) {
       CMapObjectArray placed;
       placed.Add(theme);
@@ -511,7 +511,7 @@ void CPlexarView::OnSendToNewPage() {
         for (int m = 0; m < body->GetMemberCount(); ++m) {
           const CMapObject* member = body->GetMember(m);
           if (member != nullptr && IsCarriedMark(member->GetElementType()))
-            symbols.push_back({member->GetElementType(), member->m_DblClickText});
+            symbols.push_back({member->GetElementType(), member->PeekExtras().m_DblClickText});
         }
       }
       if (!symbols.empty()) move.firstLevel.emplace_back(copy, std::move(symbols));
@@ -583,9 +583,10 @@ void CPlexarView::OnSendToNewPage() {
         std::make_unique<CUndoAction>(UndoRemovePage, nullptr, std::make_unique<CPageIndexUndoRecord>(pageCount, 0)));
     if (topic->GetDblClickAction() != kFollowHyperlink) {
       document->AddUndoAction(std::make_unique<CUndoAction>(
-          UndoDblClickAction, topic, std::make_unique<CDblClickUndoRecord>(topic->m_DblClickAction, topic->m_DblClickArg)));
+          UndoDblClickAction, topic,
+          std::make_unique<CDblClickUndoRecord>(topic->m_DblClickAction, topic->PeekExtras().m_DblClickArg)));
       CUndoAction follow(UndoDblClickAction, topic,
-                         std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, topic->m_DblClickArg));
+                         std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, topic->PeekExtras().m_DblClickArg));
       document->ApplyUndoAction(&follow, TRUE);
     }
     // A topic keeps its link where every other link command puts it and
@@ -629,7 +630,7 @@ void CPlexarView::OnSendToNewPage() {
           break;
         }
         symbol->SetElementType(carried.number);
-        symbol->m_DblClickText = carried.name;
+        symbol->SetExtra(&CMapObjectExtras::m_DblClickText, carried.name);
         m_pMapOperations->AddSymbol(symbol, body, 0);
         if (!IsMemberOf(body, symbol)) delete symbol;
       }

@@ -315,11 +315,12 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
     const CHyperlink* link = image->m_pHyperlink;
     const int action =
         link != nullptr && link->m_Kind != -1 ? kFollowLink : (image->GetTextBlock(0) != nullptr ? kEditText : kFollowLink);
-    CUndoAction set(UndoDblClickAction, image, std::make_unique<CDblClickUndoRecord>(action, image->m_DblClickArg));
+    CUndoAction set(UndoDblClickAction, image,
+                    std::make_unique<CDblClickUndoRecord>(action, image->PeekExtras().m_DblClickArg));
     image->ApplyDblClickUndo(&set);
   }
-  image->m_Description = theme->m_Description;
-  image->m_DblClickText = theme->m_DblClickText;
+  image->SetExtra(&CMapObjectExtras::m_Description, theme->PeekExtras().m_Description);
+  image->SetExtra(&CMapObjectExtras::m_DblClickText, theme->PeekExtras().m_DblClickText);
 
   // The text handle, where the old theme had its handle or in the middle.
   int handle = FindTextHandle(image);

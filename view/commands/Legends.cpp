@@ -215,7 +215,7 @@ void CPlexarView::BuildLegend(CMapObject* oldLegend) {
     block->CompileAll();
     label->m_LinePattern = 0;
     label->m_FillPattern = 0;
-    SetLabelText(*block, label.get(), symbol->m_DblClickText, charset);
+    SetLabelText(*block, label.get(), symbol->PeekExtras().m_DblClickText, charset);
     SetFormulaCell(label->m_Cells.Width, label.get(), "=_textwidth(thetext)");
     SetFormulaCell(label->m_Cells.Height, label.get(), "=_textheight(thetext; width)");
     SetPlain(label->m_Cells.OriginX, widest + 20 + h);

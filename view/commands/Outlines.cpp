@@ -198,7 +198,7 @@ std::unique_ptr<CTopicTree> CPlexarView::MakeOutlineTree(const std::vector<COutl
       object->m_pHyperlink = nullptr;
     }
     SetTopicText(object.get(), entry.m_Text, charset);
-    object->m_Description = entry.m_Note;
+    object->SetExtra(&CMapObjectExtras::m_Description, entry.m_Note);
     if (!entry.m_Link.IsEmpty()) object->SetHyperlinkFromText(entry.m_Link, kLinkKindNone);
     objects.push_back(std::move(object));
   }

@@ -130,7 +130,7 @@ void CPlexarView::AddSymbol(int number) {
       break;
     }
     symbol->SetElementType(number);
-    symbol->m_DblClickText = QuickSymbolText(number);
+    symbol->SetExtra(&CMapObjectExtras::m_DblClickText, QuickSymbolText(number));
     m_pMapOperations->AddSymbol(symbol, holder, 1);
     // A holder that could not take it leaves the symbol with no owner.
     if (symbol->GetOwningGroup() != holder) delete symbol;

@@ -67,7 +67,7 @@ BOOL CPlexarView::UpdateTextNoteBar(int focus) {
   if (!bar->IsShown()) bar->ShowBar();
   CMapObject* owner = GetFirstSelectedTopic();
   if (owner == nullptr) return TRUE;
-  CString note = owner->m_Description;
+  CString note = owner->PeekExtras().m_Description;
   if (note.IsEmpty()) {
     const CString nickName = NickName();
     if (!nickName.IsEmpty()) note = nickName + ": ";
@@ -99,27 +99,29 @@ void CPlexarView::OnUpdateEditTextNote(CCmdUI* cmdUI) {
     return;
   }
   cmdUI->Enable(TRUE);
-  cmdUI->SetText(first->m_Description.IsEmpty() ? FirstLine(IDS_EDIT_TEXT_NOTE_COMMAND)
-                                                : FirstLine(IDS_TEXT_NOTE_WINDOW));
+  cmdUI->SetText(first->PeekExtras().m_Description.IsEmpty() ? FirstLine(IDS_EDIT_TEXT_NOTE_COMMAND)
+                                                             : FirstLine(IDS_TEXT_NOTE_WINDOW));
 }
 
 void CPlexarView::OnDeleteTextNote() {
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   CMapObject* object = m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
   CPlexarDoc* document = GetDocument();
-  if (!IsNoteOwner(object) || object->m_Description.IsEmpty() || document == nullptr) return;
+  if (!IsNoteOwner(object) || object->PeekExtras().m_Description.IsEmpty() || document == nullptr) return;
   document->BeginUndoStep();
-  document->AddUndoAction(std::make_unique<CUndoAction>(
-      UndoInformation, object, std::make_unique<CInformationUndoRecord>(object->m_DblClickText, object->m_Description)));
+  document->AddUndoAction(
+      std::make_unique<CUndoAction>(UndoInformation, object,
+                                    std::make_unique<CInformationUndoRecord>(object->PeekExtras().m_DblClickText,
+                                                                             object->PeekExtras().m_Description)));
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_REMOVE_TEXT_NOTE));
   document->EndUndoStep();
   object->InvalidateArea();
-  object->m_Description.Empty();
+  object->SetExtra(&CMapObjectExtras::m_Description, CString());
   if (CTextNoteBar* bar = GetShownTextNoteBar()) bar->HideBar();
   document->RedrawAllViews(FALSE, FALSE);
 }
 
 void CPlexarView::OnUpdateDeleteTextNote(CCmdUI* cmdUI) {
   CMapObject* first = m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
-  cmdUI->Enable(IsNoteOwner(first) && !first->m_Description.IsEmpty());
+  cmdUI->Enable(IsNoteOwner(first) && !first->PeekExtras().m_Description.IsEmpty());
 }

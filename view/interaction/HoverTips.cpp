@@ -64,7 +64,7 @@ void CPlexarView::ShowHoverTip(const CDoublePoint& point) {
     for (int i = count - 1; i >= 0; --i) {
       CMapObject* symbol = m_pRootGroup->m_Members[i]->FindSymbolAt(point);
       if (symbol == nullptr) continue;
-      m_tipWnd.ShowTip(symbol->m_DblClickText, pointer, FALSE);
+      m_tipWnd.ShowTip(symbol->PeekExtras().m_DblClickText, pointer, FALSE);
       return;
     }
   }
@@ -74,7 +74,7 @@ void CPlexarView::ShowHoverTip(const CDoublePoint& point) {
       // The marker tests may move their point onto the marker's centre.
       CDoublePoint probe = point;
       if (CMapObject* noted = object->HitTestNoteIcon(probe, true)) {
-        m_tipWnd.ShowTip(noted->m_Description, pointer, FALSE);
+        m_tipWnd.ShowTip(noted->PeekExtras().m_Description, pointer, FALSE);
         return;
       }
       probe = point;

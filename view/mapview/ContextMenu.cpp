@@ -64,7 +64,7 @@ void InsertSeparatorAtTop(CMenu* menu) { menu->InsertMenu(0, MF_BYPOSITION | MF_
 // The text-note items of a topic or the central theme, inserted at the top
 // so that Edit Text Note comes above Delete Text Note.
 void InsertNoteItems(CMenu* menu, const CMapObject& object) {
-  if (object.m_Description.IsEmpty()) {
+  if (object.PeekExtras().m_Description.IsEmpty()) {
     InsertItemAtTop(menu, IDS_EDIT_TEXT_NOTE_COMMAND, TextAfterBreak(IDS_EDIT_TEXT_NOTE_COMMAND));
   } else {
     InsertItemAtTop(menu, IDS_DELETE_TEXT_NOTE, TextBeforeBreak(IDS_DELETE_TEXT_NOTE));

@@ -179,7 +179,7 @@ bool CHyperlinkEdit::FollowsAfterwards() const { return m_pDialog != nullptr && 
 
 void RecordLinkFollowing(CPlexarDoc* document, CMapObject* object, int kind) {
   const int oldAction = object->m_DblClickAction;
-  const int oldArgument = object->m_DblClickArg;
+  const int oldArgument = object->PeekExtras().m_DblClickArg;
   if (kind == kNoLink && oldAction == kFollowHyperlink) {
     document->AddUndoAction(std::make_unique<CUndoAction>(UndoDblClickAction, object,
                                                           std::make_unique<CDblClickUndoRecord>(oldAction, oldArgument)));

@@ -106,7 +106,7 @@ void CPlexarView::RunNextAction(CMapObject* object) {
   const int count = object->GetActionCount();
   int runnable = -1;
   if (count > 0) {
-    int index = object->m_NextAction;
+    int index = object->PeekExtras().m_NextAction;
     if (index < 0 || index >= count) index = 0;
     for (int step = 0; step < count; ++step, index = (index + 1) % count) {
       const CActionRow* row = object->GetAction(index);
@@ -120,9 +120,9 @@ void CPlexarView::RunNextAction(CMapObject* object) {
     document->EndUndoStep();
     return;
   }
-  object->m_NextAction = runnable;
+  object->SetExtra(&CMapObjectExtras::m_NextAction, runnable);
   RunActionRow(object, runnable);
-  object->m_NextAction = runnable + 1 < count ? runnable + 1 : 0;
+  object->SetExtra(&CMapObjectExtras::m_NextAction, runnable + 1 < count ? runnable + 1 : 0);
   RefreshPageViews();
 }
 

@@ -100,7 +100,8 @@ void CPlexarView::UpdateStatusBar() {
       break;
     case 24:
       if (m_pHitObject != nullptr)
-        selectionText = sizeText(m_pHitObject->m_DragFrameWidth, m_pHitObject->m_DragFrameHeight);
+        selectionText =
+            sizeText(m_pHitObject->PeekExtras().m_DragFrameWidth, m_pHitObject->PeekExtras().m_DragFrameHeight);
       break;
     case 25:
       if (CTextBlock* block = TextBlockOf(m_pHitObject))

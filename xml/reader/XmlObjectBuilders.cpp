@@ -69,7 +69,7 @@ int AssignXmlChildPositions(CMapObject* group, bool descend) {
     if (descend && dynamic_cast<CGroupObject*>(child) != nullptr) {
       numbered += AssignXmlChildPositions(child, true);
     } else {
-      child->m_ImportIndex = index;
+      child->SetExtra(&CMapObjectExtras::m_ImportIndex, index);
       ++numbered;
     }
   }
@@ -266,7 +266,7 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
   CMapObject* object = nullptr;
   if (position != XmlNotGiven && position > 0) {
     CMapObject* atIndex = parent->GetMember(position - 1);
-    if (atIndex != nullptr && atIndex->m_ImportIndex == position - 1) {
+    if (atIndex != nullptr && atIndex->PeekExtras().m_ImportIndex == position - 1) {
       object = atIndex;
     } else if (m_State.numberedObjects > 0) {
       // Only objects a template or a placed master brought can hold a
@@ -274,7 +274,7 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
       // that grows with every child of a large map.
       for (int index = 0; index < parent->GetMemberCount() && object == nullptr; ++index) {
         CMapObject* child = parent->GetMember(index);
-        if (child != nullptr && child->m_ImportIndex == position - 1) object = child;
+        if (child != nullptr && child->PeekExtras().m_ImportIndex == position - 1) object = child;
       }
     }
   }
@@ -417,7 +417,7 @@ void CXmlImportBuilder::SetImportLayerIndex(int number) {
 }
 
 void CXmlImportBuilder::SetImportObjectDescription(const CString& text) {
-  if (m_State.currentObject != nullptr) m_State.currentObject->m_Description = text;
+  if (m_State.currentObject != nullptr) m_State.currentObject->SetExtra(&CMapObjectExtras::m_Description, text);
 }
 
 void CXmlImportBuilder::SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) {

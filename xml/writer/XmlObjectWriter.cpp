@@ -221,7 +221,7 @@ void CXMLArch::WriteGuide(CMapObject* guide, int position) {
   Leaf("Angle", guide->IsHorizontalGuide() ? "0" : "1.57");
   WriteCell("GPinX", guide->m_Cells.OriginX, XmlDouble, kWidth);
   WriteCell("GPinY", guide->m_Cells.OriginY, XmlDouble, kHeight);
-  if (!guide->m_Description.IsEmpty()) Leaf("Desc", Text(guide->m_Description));
+  if (!guide->PeekExtras().m_Description.IsEmpty()) Leaf("Desc", Text(guide->PeekExtras().m_Description));
   Close("ServObj");
 }
 
@@ -363,7 +363,7 @@ void CXMLArch::WriteCommonSections(CMapObject* o) {
     WriteCell("EndY", o->LineEnds().EndY, XmlDouble, nullptr);
     Close("EndPoints");
   }
-  if (!o->m_Description.IsEmpty()) MultiLine("Desc", Text(o->m_Description));
+  if (!o->PeekExtras().m_Description.IsEmpty()) MultiLine("Desc", Text(o->PeekExtras().m_Description));
 }
 
 int CXMLArch::PagePosition(int pageId) const {

@@ -213,15 +213,15 @@ TEST_F(TextNote, ACommitOnFocusLossIsOneStepThatUndoTakesBack) {
   };
   for (const Case c : {Case{"", IDS_ADD_TEXT_NOTE}, Case{"Old", IDS_EDIT_TEXT_NOTE}}) {
     SCOPED_TRACE(c.before);
-    m_topic->m_Description = c.before;
-    m_topic->m_DblClickText = "Name";
+    m_topic->Extras().m_Description = c.before;
+    m_topic->Extras().m_DblClickText = "Name";
     Undo().Clear();
     ShowNote(m_topic, c.before);
     m_driver.TypeText(Edit(), "new");
     LeaveNote();
     ASSERT_EQ(Undo().GetSize(), 1);
     EXPECT_EQ(LastStepName(), c.stepName);
-    EXPECT_EQ(Str(m_topic->m_Description), std::string(c.before) + "new");
+    EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), std::string(c.before) + "new");
     EXPECT_EQ(m_view.nudgesEnded, 1);
     EXPECT_EQ(m_view.invalidated, 1);
     const char* undoText =
@@ -229,8 +229,8 @@ TEST_F(TextNote, ACommitOnFocusLossIsOneStepThatUndoTakesBack) {
     EXPECT_EQ(Str(Undo().GetUndoText()), undoText);
 
     m_document.Undo();
-    EXPECT_EQ(Str(m_topic->m_Description), c.before);
-    EXPECT_EQ(Str(m_topic->m_DblClickText), "Name");
+    EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), c.before);
+    EXPECT_EQ(Str(m_topic->PeekExtras().m_DblClickText), "Name");
     m_view.nudgesEnded = m_view.invalidated = 0;
     m_bar.DestroyWindow();
   }
@@ -245,13 +245,13 @@ TEST_F(TextNote, MovingAShownBarCommitsItsNote) {
   m_driver.Pump();
   EXPECT_EQ(CWnd::GetFocus(), m_bar.GetEdit());
   EXPECT_EQ(Undo().GetSize(), 1);
-  EXPECT_EQ(Str(m_topic->m_Description), "moved");
+  EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), "moved");
 }
 
 TEST_F(TextNote, AnUnchangedNoteMakesNoStepEvenWithBareLineFeeds) {
   // Read from a file with bare line feeds, shown with pairs.
-  m_topic->m_Description = "first\nsecond";
-  ShowNote(m_topic, m_topic->m_Description);
+  m_topic->Extras().m_Description = "first\nsecond";
+  ShowNote(m_topic, m_topic->PeekExtras().m_Description);
   EXPECT_EQ(Str(EditText()), "first\r\nsecond");
   // Typed and taken back: modified, but the same note.
   m_driver.TypeText(Edit(), "x");
@@ -259,7 +259,7 @@ TEST_F(TextNote, AnUnchangedNoteMakesNoStepEvenWithBareLineFeeds) {
   LeaveNote();
   m_bar.CommitNote();
   EXPECT_EQ(Undo().GetSize(), 0);
-  EXPECT_EQ(Str(m_topic->m_Description), "first\nsecond");
+  EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), "first\nsecond");
   EXPECT_EQ(m_view.nudgesEnded, 0);
 }
 
@@ -308,19 +308,19 @@ TEST_F(TextNote, AHandledKeyThatMakesTheFirstChangeCommitsAtOnce) {
   ShowNote(m_topic, "one");
   m_driver.PressKey(Edit(), VK_RETURN);
   ASSERT_EQ(Undo().GetSize(), 1);
-  EXPECT_EQ(Str(m_topic->m_Description), "one\r\n");
+  EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), "one\r\n");
   // Still marked: the next occasion writes what follows.
   EXPECT_TRUE(m_bar.GetEdit()->GetModify());
   m_driver.TypeText(Edit(), "two");
   LeaveNote();
   EXPECT_EQ(Undo().GetSize(), 2);
-  EXPECT_EQ(Str(m_topic->m_Description), "one\r\ntwo");
+  EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), "one\r\ntwo");
 }
 
 TEST_F(TextNote, EscapeAndTheCloseButtonCommitAndHide) {
   for (bool byButton : {false, true}) {
     SCOPED_TRACE(byButton ? "close button" : "Escape");
-    m_topic->m_Description = "";
+    m_topic->Extras().m_Description = "";
     ShowNote(m_topic, "");
     ASSERT_TRUE(m_bar.IsWindowVisible());
     m_driver.TypeText(Edit(), "gone");
@@ -330,7 +330,7 @@ TEST_F(TextNote, EscapeAndTheCloseButtonCommitAndHide) {
       m_driver.PressKey(Edit(), VK_ESCAPE);
     }
     m_driver.Pump();
-    EXPECT_EQ(Str(m_topic->m_Description), "gone");
+    EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), "gone");
     EXPECT_FALSE(m_bar.IsShown());
     EXPECT_FALSE(m_bar.IsWindowVisible());
     EXPECT_EQ(m_bar.GetOwnerView(), nullptr);
@@ -359,7 +359,7 @@ TEST_F(TextNote, ANoteWhoseObjectWasDestroyedOrRemovedIsNotWritten) {
     m_bar.CommitAndHide();
     EXPECT_EQ(Undo().GetSize(), 0);
     if (!destroy) {
-      EXPECT_EQ(Str(other->m_Description), "");
+      EXPECT_EQ(Str(other->PeekExtras().m_Description), "");
       delete other;
     }
     m_bar.DestroyWindow();
@@ -394,7 +394,7 @@ TEST_F(TextNote, TheOutlineCommitsIntoItsDocumentAndTakesTheFocusBack) {
   m_bar.FocusEdit(TRUE);
   m_driver.TypeText(Edit(), "outlined");
   m_bar.CommitAndHide();
-  EXPECT_EQ(Str(m_topic->m_Description), "outlined");
+  EXPECT_EQ(Str(m_topic->PeekExtras().m_Description), "outlined");
   EXPECT_EQ(LastStepName(), IDS_ADD_TEXT_NOTE);
   EXPECT_EQ(CWnd::GetFocus(), &outline.m_window);
   EXPECT_EQ(m_view.nudgesEnded, 0);
