@@ -9,6 +9,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
+#include "objects/mapobject/BoundsHitTolerance.h"
 #include "objects/mapobject/CMapObject.h"
 
 namespace {
@@ -128,11 +129,9 @@ void CMapObject::RefreshLocalPin() {
 
 CMapObject* CMapObject::HitTestBounds(const CDoublePoint* point, int mode) {
   if (IsHidden(mode) != 0) return nullptr;
-  auto tolerance = [](double length) { return std::trunc(length > 1.0 ? length : 1.0); };
-  double ten = 10.0;
-  const double tx = tolerance(m_pPageContext != nullptr ? m_pPageContext->DeviceToPageX(&ten) : 1.0);
-  ten = 10.0;
-  const double ty = tolerance(m_pPageContext != nullptr ? m_pPageContext->DeviceToPageY(&ten) : 1.0);
+  const CDoublePoint tolerance = BoundsHitTolerance(m_pPageContext);
+  const double tx = tolerance.x;
+  const double ty = tolerance.y;
   if (m_pPageContext != nullptr && m_pPageContext->IsHitRectSet()) return this;
   double left = m_BoundsCorner1.x;
   double right = m_BoundsCorner2.x;

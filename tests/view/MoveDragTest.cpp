@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoStep.h"
 #include "objects/guide/CGuideObject.h"
+#include "objects/mapobject/BoundsHitTolerance.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/GlueUndoRecords.h"
 #include "objects/mapobject/RowUndoRecords.h"
@@ -25,6 +27,7 @@
 #include "resources/resource.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "tests/view/UndoRecordsSupport.h"
+#include "view/interaction/DropCandidateIndex.h"
 
 namespace {
 
@@ -426,6 +429,101 @@ TEST_F(MoveDrag, AGuideFromTheRulerFollowsThePointerAndLeavesNoOutlineBackAtItsS
   guide->FinishDrag(nullptr);
   m_document->CancelUndoStep();
   if (CWnd::GetCapture() == m_view) ::ReleaseCapture();
+}
+
+// The drop-target search asks only the members the kept index gives near
+// the pointer. Over a page of overlapping boxes and groups, topics with
+// notes, bounds given corner last, empty boxes and boxes across the page,
+// at every step of a drag of some topics: a member left out at a point is
+// never hit there, on the borders of the hit tolerance and on the note
+// markers included, and the target found is the one the walk of every
+// member finds.
+TEST_F(MoveDrag, TheDropTargetIndexLeavesOutOnlyMembersThatCannotBeHit) {
+  std::mt19937 random(11);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  std::vector<CMapObject*> topics;
+  std::vector<CDoublePoint> markers;
+  for (int i = 0; i < 240; ++i) {
+    const double x = uniform(0, 700);
+    const double y = uniform(0, 500);
+    const double w = i % 9 == 0 ? 0.0 : uniform(1, 40);
+    const double h = i % 9 == 0 ? 0.0 : uniform(1, 30);
+    CMapObject* member = nullptr;
+    switch (i % 4) {
+      case 0:
+        member = AddBox(m_root, x, y, i % 40 == 0 ? 600 : w, h);
+        break;
+      case 1: {
+        CShapeObject* topic = AddBox(m_root, x, y, w + 60, h + 20);
+        topic->SetElementType(2);
+        if (i % 3 == 0) {
+          topic->m_Description = "a note";
+          topic->RefreshGeometry();
+          CDoublePoint probe;
+          const CDoublePoint& low = *topic->GetBoundsCorner1();
+          for (probe.y = low.y - 40; probe.y <= low.y + h + 60; probe.y += 2)
+            for (probe.x = low.x - 40; probe.x <= low.x + w + 100; probe.x += 2)
+              if (CDoublePoint at = probe; topic->HitTestNoteIcon(at, false) != nullptr) markers.push_back(probe);
+        }
+        topics.push_back(topic);
+        member = topic;
+        break;
+      }
+      case 2: {
+        auto* group = Add(m_root, new CGroupObject, x, y, w, h);
+        AddBox(group, x, y, w / 2, h / 2);
+        member = group;
+        break;
+      }
+      default:
+        member = AddBox(m_root, x, y, w, i % 40 == 3 ? 450 : h);
+        break;
+    }
+    if (i % 5 == 0) member->SetBoundsCorners(*member->GetBoundsCorner2(), *member->GetBoundsCorner1());
+  }
+  ASSERT_GE(topics.size(), 3u);
+  ASSERT_FALSE(markers.empty());
+  for (int i = 0; i < 3; ++i) m_view->AddToSelection(topics[static_cast<size_t>(i)], 1, 1);
+
+  CDropCandidateIndex::ResetCheckCounts();
+  CDropCandidateIndex::SetCheckedAgainstWalk(true);
+  const CDoublePoint start(topics[0]->m_Cells.OriginX.GetValue(), topics[0]->m_Cells.OriginY.GetValue());
+  Press(topics[0], start);
+  const CDoublePoint tolerance = BoundsHitTolerance(m_context);
+  std::vector<int> given;
+  int hitsSeen = 0;
+  for (int step = 0; step < 6; ++step) {
+    Move(CDoublePoint(uniform(0, 700), uniform(0, 500)));
+    const CDropCandidateIndex* index = CDropCandidateIndex::For(m_root);
+    ASSERT_NE(index, nullptr);
+    std::vector<CDoublePoint> points = markers;
+    for (int i = 0; i < 40; ++i) points.emplace_back(uniform(-20, 740), uniform(-20, 540));
+    // The corners of the members' bounds, widened by the tolerance.
+    for (int i = step; i < m_root->GetMemberCount(); i += 6) {
+      const CDoublePoint& a = *m_root->GetMember(i)->GetBoundsCorner1();
+      const CDoublePoint& b = *m_root->GetMember(i)->GetBoundsCorner2();
+      points.emplace_back(std::min(a.x, b.x) - tolerance.x, std::min(a.y, b.y) - tolerance.y);
+      points.emplace_back(std::max(a.x, b.x) + tolerance.x, std::max(a.y, b.y) + tolerance.y);
+    }
+    for (const CDoublePoint& point : points) {
+      index->Candidates(point, given);
+      ASSERT_TRUE(std::is_sorted(given.begin(), given.end(), [](int a, int b) { return a > b; }));
+      for (int i = 0; i < m_root->GetMemberCount(); ++i) {
+        CMapObject* member = m_root->GetMember(i);
+        const bool hit = member->m_DragPart == -1 && member->HitTestBounds(&point, 3) != nullptr;
+        hitsSeen += hit ? 1 : 0;
+        if (hit) ASSERT_NE(std::find(given.begin(), given.end(), i), given.end()) << i << " at " << point.x << ", " << point.y;
+      }
+    }
+  }
+  CDropCandidateIndex::SetCheckedAgainstWalk(false);
+  EXPECT_GT(hitsSeen, 0);
+  EXPECT_GT(CDropCandidateIndex::CheckedAnswers(), 0);
+  EXPECT_EQ(CDropCandidateIndex::MismatchedAnswers(), 0);
+  CDropCandidateIndex::ResetCheckCounts();
+  Move(start);
+  m_view->m_DropTarget = nullptr;
+  Release();
 }
 
 // A file may hold topics whose parents form a ring: the walks of the drag

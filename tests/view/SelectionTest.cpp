@@ -1,6 +1,7 @@
 // The map view's selection list on small pages of a real map window.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -12,9 +13,11 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/IAppOptions.h"
+#include "core/PageEditStamp.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
+#include "objects/mapobject/ExtentRect.h"
 #include "objects/shape/CShapeObject.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/view/MapBuildSupport.h"
@@ -304,6 +307,41 @@ TEST_F(Selection, CrossingTwentyFiveRepaintsEveryHandleUnlessPointsAreEdited) {
   m_view->RemoveFromSelection(boxes[25], 1);
   m_view->AddToSelection(boxes[26], 1, 1);
   EXPECT_EQ(counts(), only({25, 26}, 0, 0)) << "while points are edited";
+}
+
+// A selection change takes the handle state of an object that a selection
+// change repainted before as it stands only while no edit, batch or drag
+// came between. Bounds changed behind everything's back show it: after the
+// stamp moved on, inside a batch and during a drag, clearing the
+// selection works the extent out from them again.
+TEST_F(Selection, ARepaintTakesTheHandleStateAsItStandsOnlyWithNoEditBatchOrDragBetween) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::function<void()> between;
+    std::function<void()> after;
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"the edit stamp moved on", nothing, [] { CPageEditStamp::Bump(); }, nothing},
+      {"a batch is open", [&] { Page()->BeginBatch(); }, nothing, [&] { Page()->EndBatch(); }},
+      {"a drag is pending", [&] { m_context->SetDragMode(1); }, nothing, [&] { m_context->SetDragMode(0); }},
+  };
+  CShapeObject* box = AddBox(m_root, 100, 100);
+  box->SetBoundsCorners(CDoublePoint(80, 90), CDoublePoint(120, 110));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    m_view->AddToSelection(box, 1, 1);
+    ASSERT_EQ(m_view->GetSelectionCount(), 1);
+    box->m_BoundsCorner2.x += 30;
+    c.between();
+    m_view->ClearSelection(-1);
+    const CDoubleRect worked = ExtentFromBounds(*box);
+    EXPECT_EQ(box->m_ExtentRect.right, worked.right);
+    EXPECT_EQ(box->m_ExtentRect.left, worked.left);
+    c.after();
+  }
 }
 
 // Adds along the page's member list read ahead the members that follow and

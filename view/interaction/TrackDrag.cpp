@@ -4,6 +4,7 @@
 // Feedback is XORed onto the window and taken off by drawing it again.
 
 #include <unordered_set>
+#include <vector>
 
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
@@ -14,6 +15,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/Input.h"
 #include "view/interaction/DragDrawing.h"
+#include "view/interaction/DropCandidateIndex.h"
 #include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
@@ -79,6 +81,29 @@ bool Qualifies(const CMapObject* dragged, const CMapObject* candidate, bool ctrl
   }
   if (type == 0) return IsTopic(candidate);
   return ctrl && dragged->IsAttached() && IsTopic(candidate);
+}
+
+// The last member of the root under the point that takes no part in the
+// drag, as every member answers.
+CMapObject* TopmostHit(CGroupObject* root, const CDoublePoint& point) {
+  for (int i = (root != nullptr ? root->GetMemberCount() : 0) - 1; i >= 0; --i) {
+    CMapObject* object = root->GetMember(i);
+    if (object == nullptr || object->m_DragPart != -1) continue;
+    if (object->HitTestBounds(&point, 3) != nullptr) return object;
+  }
+  return nullptr;
+}
+
+// The same, asking only the members the index gives.
+CMapObject* TopmostHit(const CDropCandidateIndex& index, CGroupObject& root, const CDoublePoint& point) {
+  static thread_local std::vector<int> members;
+  index.Candidates(point, members);
+  for (const int i : members) {
+    CMapObject* object = root.GetMember(i);
+    if (object == nullptr || object->m_DragPart != -1) continue;
+    if (object->HitTestBounds(&point, 3) != nullptr) return object;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -248,13 +273,12 @@ void CPlexarView::FindDropTarget() {
   if (!((ctrl && m_nDragSubMode == kDropWithCtrl) || m_nDragSubMode == kDropAlways)) return;
   m_DropTarget = nullptr;
   CMapObject* candidate = nullptr;
-  for (int i = (m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0) - 1; i >= 0; --i) {
-    CMapObject* object = m_pRootGroup->GetMember(i);
-    if (object == nullptr || object->m_DragPart != -1) continue;
-    if (object->HitTestBounds(&m_ptPointer, 3) != nullptr) {
-      candidate = object;
-      break;
-    }
+  if (const CDropCandidateIndex* index = CDropCandidateIndex::For(m_pRootGroup)) {
+    candidate = TopmostHit(*index, *m_pRootGroup, m_ptPointer);
+    if (CDropCandidateIndex::CheckedAgainstWalk())
+      CDropCandidateIndex::NoteCheckedAnswer(candidate == TopmostHit(m_pRootGroup, m_ptPointer));
+  } else {
+    candidate = TopmostHit(m_pRootGroup, m_ptPointer);
   }
   if (candidate != nullptr) {
     for (int i = 0; i < m_connectorSnapshots.GetSize() && m_DropTarget == nullptr; ++i) {

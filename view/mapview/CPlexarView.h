@@ -30,6 +30,7 @@
 #include "platform/ui/framework/ole/COleDropTarget.h"
 #include "platform/ui/richedit/CRichEditCtrl.h"
 #include "view/mapview/CSelectionList.h"
+#include "view/mapview/HandleStateMemo.h"
 
 class CCharRun;
 class CCmdUI;
@@ -1922,6 +1923,8 @@ class CPlexarView : public CView,
   int m_nHitPart2 = -1;
   int m_nHitPart3 = -1;
   CSelectionList m_selection;
+  // The objects whose handle state selection changes found current.
+  CHandleStateMemo m_handleStateMemo;
   CPtrArray m_connectorSnapshots;
   CMapObjectArray m_dropObjects;
   CArray<CPageViewState*, CPageViewState*> m_pageStates;

@@ -1,5 +1,7 @@
 // The selection list: adding, finding, removing and clearing entries.
+#include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "app/controls/CTextNoteBar.h"
 #include "core/CDrawing.h"
@@ -8,6 +10,7 @@
 #include "core/IAppOptions.h"
 #include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/HandleStateScope.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "view/mapview/CPlexarView.h"
@@ -74,10 +77,47 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
   return false;
 }
 
+// How a walk over the selection reads its topics ahead: while selection
+// changes keep finding handle states current, it expects to find them so.
+topic_read_ahead::Walk RepaintWalk(const CHandleStateMemo& memo, const CPageContext* context) {
+  return memo.IsLive(context) ? topic_read_ahead::Walk::RepaintCurrent : topic_read_ahead::Walk::Repaint;
+}
+
+// The handle extents of object and of everything below it, in the order
+// of a walk.
+void ExtentsBelow(CMapObject* object, std::vector<CDoubleRect>& extents) {
+  extents.push_back(object->m_ExtentRect);
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i)) ExtentsBelow(member, extents);
+}
+
+bool SameExtents(const std::vector<CDoubleRect>& a, const std::vector<CDoubleRect>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
 }  // namespace
 
 void CPlexarView::InvalidateHandles(CMapObject* object) {
-  object->InvalidateArea();
+  // The object's repaint works out the handle state of everything below
+  // it; found current by a selection change with no edit since, it is
+  // taken as it stands. A page's root has no group to scope that by.
+  CMapObject* group = object->m_pGroup;
+  if (group != nullptr && m_handleStateMemo.Holds(object, m_pPageContext)) {
+    if (CHandleStateMemo::CheckedAgainstWalk()) {
+      std::vector<CDoubleRect> before;
+      ExtentsBelow(object, before);
+      object->InvalidateArea();
+      std::vector<CDoubleRect> after;
+      ExtentsBelow(object, after);
+      CHandleStateMemo::NoteCheckedAnswer(SameExtents(before, after));
+    } else {
+      const CHandleStateCurrentBelow current(group);
+      object->InvalidateArea();
+    }
+  } else {
+    object->InvalidateArea();
+    if (group != nullptr) m_handleStateMemo.Note(object, m_pPageContext);
+  }
   object->AddToolHandleArea(m_pPageContext->m_DirtyRect, m_pPageContext->m_Tool);
 }
 
@@ -124,7 +164,9 @@ void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topL
     const int place = object->m_IndexHint;
     const int count = m_pRootGroup->GetMemberCount();
     if (place >= 0 && place < count && m_pRootGroup->GetMember(place) == object) {
-      topic_read_ahead::Entries([&](int ahead) { return place + ahead < count ? m_pRootGroup->GetMember(place + ahead) : nullptr; });
+      topic_read_ahead::Entries(
+          [&](int ahead) { return place + ahead < count ? m_pRootGroup->GetMember(place + ahead) : nullptr; },
+          RepaintWalk(m_handleStateMemo, m_pPageContext));
       if (CMapObject* next = place + 1 < count ? m_pRootGroup->GetMember(place + 1) : nullptr)
         next->m_IndexHint = place + 1;
     }
@@ -152,10 +194,12 @@ void CPlexarView::AddEachToSelection(const CMapObjectArray& objects, int remembe
   const bool remember = rememberOrder != 0 && SmartSelectionOn();
   int rememberedCount = 0;
   bool offered = false;
+  const auto walk = RepaintWalk(m_handleStateMemo, m_pPageContext);
   bool lastWasTopic = false;
   bool anyOther = false;
   for (int i = 0; i < objects.GetSize(); ++i) {
-    topic_read_ahead::Entries([&](int ahead) { return i + ahead < objects.GetSize() ? objects[i + ahead] : nullptr; });
+    topic_read_ahead::Entries([&](int ahead) { return i + ahead < objects.GetSize() ? objects[i + ahead] : nullptr; },
+                              walk);
     bool added = false;
     CMapObject* target = AddSelectionEntry(objects[i], topLevel, added);
     if (target == nullptr) continue;
@@ -241,13 +285,15 @@ int CPlexarView::ClearSelection(int code) {
   if (m_selection.GetSize() == 0) return 0;
   const CMapPage* page = m_pPageContext->GetCurrentPage();
   const int depth = page != nullptr ? page->GetTopicLevelLimit() : -1;
+  const auto walk = RepaintWalk(m_handleStateMemo, m_pPageContext);
   for (int i = m_selection.GetSize() - 1; i >= 0; --i) {
     // A removal through a focus match may take an entry other than i.
     if (i >= m_selection.GetSize()) continue;
     if (code == -1) {
       // The entries go from the last.
       if (i - topic_read_ahead::kStages >= 0) read_ahead::ForRead(m_selection[i - topic_read_ahead::kStages]);
-      topic_read_ahead::Entries([&](int ahead) { return i - ahead >= 0 ? m_selection[i - ahead]->m_pObject : nullptr; });
+      topic_read_ahead::Entries([&](int ahead) { return i - ahead >= 0 ? m_selection[i - ahead]->m_pObject : nullptr; },
+                                walk);
     }
     CMapObject* object = m_selection[i]->m_pObject;
     if (code == -1 || (code == -2 && object->GetType() == kGuideType))

@@ -20,9 +20,10 @@
 namespace topic_read_ahead {
 
 // What the walk does to each topic: repaint it (select, clear, ready a
-// drag), or move it, which also places each shape's text and works out
-// where the topic's branch starts.
-enum class Walk { Repaint, Move };
+// drag); repaint it with the handle state below it found current, which
+// reads of the objects below only their heads; or move it, which also
+// places each shape's text and works out where the topic's branch starts.
+enum class Walk { Repaint, RepaintCurrent, Move };
 
 // Each stage reads only what the stage before asked for, once it has had
 // time to arrive: the object's fields (1), a group's member list and the
@@ -47,6 +48,10 @@ inline void Bytes(const void* from, const void* to) {
 // the last of the cells that place its frame on the page. The link and
 // the attached topic are read only where there are some, and not asked for.
 inline void ObjectFields(const CMapObject* object) { Bytes(object, &object->m_Cells.FlipY + 1); }
+
+// A repaint that takes the handle state as it stands reads the head up to
+// the extent, the connection points and the note.
+inline void RepaintFields(const CMapObject* object) { Bytes(object, &object->m_Description + 1); }
 
 inline const CGroupObject* AsPlainGroup(const CMapObject* object) {
   // Told apart by the identity of its type record alone, which costs less
@@ -77,7 +82,10 @@ inline const CShapeObject* AsPlainShape(const CMapObject* object) {
 inline void Below(const CMapObject* object, int stage, Walk walk) {
   if (object == nullptr) return;
   if (stage == 1) {
-    ObjectFields(object);
+    if (walk == Walk::RepaintCurrent)
+      RepaintFields(object);
+    else
+      ObjectFields(object);
     return;
   }
   // The repaint adds the connection points to the area.
@@ -115,6 +123,8 @@ inline void Entry(const CMapObject* object, int stage, Walk walk) {
   if (stage == 1) {
     read_ahead::ForRead(&object->m_TreeLevel);
     read_ahead::ForRead(&object->m_ControlRows);
+    // Its control points are taken to the page through its own frame.
+    if (walk == Walk::RepaintCurrent) ObjectFields(object);
   } else if (stage <= 3) {
     Rows(object->m_ControlRows, stage);
   } else if (stage == 4 && walk == Walk::Move && object->m_ControlRows.GetSize() > 0) {
