@@ -457,7 +457,7 @@ TEST_F(MoveDrag, TheDropTargetIndexLeavesOutOnlyMembersThatCannotBeHit) {
         CShapeObject* topic = AddBox(m_root, x, y, w + 60, h + 20);
         topic->SetElementType(2);
         if (i % 3 == 0) {
-          topic->m_Description = "a note";
+          topic->Extras().m_Description = "a note";
           topic->RefreshGeometry();
           CDoublePoint probe;
           const CDoublePoint& low = *topic->GetBoundsCorner1();

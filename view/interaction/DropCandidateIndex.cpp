@@ -31,7 +31,7 @@ bool BothFinite(const CDoublePoint& p) { return std::isfinite(p.x) && std::isfin
 bool HitsWithinBounds(CMapObject& member) {
   const std::type_info& kind = typeid(member);
   if (kind != typeid(CGroupObject) && kind != typeid(CShapeObject)) return false;
-  if (!member.m_Description.IsEmpty()) return false;
+  if (!member.PeekExtras().m_Description.IsEmpty()) return false;
   return CHyperlink::LiveCount() == 0 || member.GetHyperlink() == nullptr;
 }
 

@@ -50,8 +50,9 @@ inline void Bytes(const void* from, const void* to) {
 inline void ObjectFields(const CMapObject* object) { Bytes(object, &object->m_Cells.FlipY + 1); }
 
 // A repaint that takes the handle state as it stands reads the head up to
-// the extent, the connection points and the note.
-inline void RepaintFields(const CMapObject* object) { Bytes(object, &object->m_Description + 1); }
+// the extent, the connection points and the note's side block, which ends
+// where the world transform begins.
+inline void RepaintFields(const CMapObject* object) { Bytes(object, &object->m_WorldTransform); }
 
 inline const CGroupObject* AsPlainGroup(const CMapObject* object) {
   // Told apart by the identity of its type record alone, which costs less
