@@ -87,12 +87,7 @@ PlayedExtras PlayExtras(std::uint32_t seed, bool madeWhenBuilt) {
   CPlexarDoc& document = *session.Document();
   played.end = round_trip::MaskedBytes(document);
   played.extras = DumpExtras(document);
-  while (session.Undo()->GetPosition() >= 0) {
-    const int before = session.Undo()->GetPosition();
-    session.View()->SendMessage(WM_COMMAND, round_trip::Session::kUndoCommand, 0);
-    session.Pump();
-    if (session.Undo()->GetPosition() >= before) break;
-  }
+  session.UndoAll();
   played.undone = round_trip::MaskedBytes(document);
   played.undoneExtras = DumpExtras(document);
   return played;

@@ -80,12 +80,7 @@ Played Play(std::uint32_t seed, bool madeWhenBuilt) {
   CPlexarDoc& document = *session.Document();
   played.end = round_trip::MaskedBytes(document);
   played.ends = DumpLineEnds(document);
-  while (session.Undo()->GetPosition() >= 0) {
-    const int before = session.Undo()->GetPosition();
-    session.View()->SendMessage(WM_COMMAND, round_trip::Session::kUndoCommand, 0);
-    session.Pump();
-    if (session.Undo()->GetPosition() >= before) break;
-  }
+  session.UndoAll();
   played.undone = round_trip::MaskedBytes(document);
   played.undoneEnds = DumpLineEnds(document);
   return played;

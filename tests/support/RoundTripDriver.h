@@ -452,6 +452,7 @@ class Session {
     for (int i = 0; i < topic->m_Children.GetSize(); ++i) AddTree(topic->m_Children[i], out);
   }
 
+ public:
   // Undo as far as the list goes; false when an Undo left the position
   // where it was.
   bool UndoAll() {
@@ -463,6 +464,8 @@ class Session {
     }
     return true;
   }
+
+ private:
   // Redo up to the position the steps ended at: steps an Undo step took
   // back stay undone, as they were at the end.
   bool RedoAll(int endPosition) {

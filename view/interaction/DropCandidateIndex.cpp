@@ -19,10 +19,6 @@ namespace {
 constexpr int kMostGridCells = 16;
 constexpr int kMostGridColumns = 1024;
 
-bool g_DropIndexChecked = false;
-long g_DropIndexAnswers = 0;
-long g_DropIndexMismatches = 0;
-
 bool BothFinite(const CDoublePoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Whether every hit of the member's HitTestBounds lies within its bounds
@@ -169,15 +165,3 @@ void CDropCandidateIndex::Candidates(const CDoublePoint& point, std::vector<int>
   std::sort(members.begin(), members.end(), [](int a, int b) { return a > b; });
 }
 
-void CDropCandidateIndex::SetCheckedAgainstWalk(bool checked) { g_DropIndexChecked = checked; }
-bool CDropCandidateIndex::CheckedAgainstWalk() { return g_DropIndexChecked; }
-void CDropCandidateIndex::NoteCheckedAnswer(bool agreed) {
-  ++g_DropIndexAnswers;
-  if (!agreed) ++g_DropIndexMismatches;
-}
-long CDropCandidateIndex::CheckedAnswers() { return g_DropIndexAnswers; }
-long CDropCandidateIndex::MismatchedAnswers() { return g_DropIndexMismatches; }
-void CDropCandidateIndex::ResetCheckCounts() {
-  g_DropIndexAnswers = 0;
-  g_DropIndexMismatches = 0;
-}

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "core/CDoublePoint.h"
+#include "core/CheckedAgainstWalk.h"
 
 class CMapObject;
 
-class CDropCandidateIndex {
+class CDropCandidateIndex : public CCheckedAgainstWalk<CDropCandidateIndex> {
  public:
   // The index for root's members as they stand now, built when it is not
   // current; null where only the walk of every member answers: while a
@@ -29,14 +30,9 @@ class CDropCandidateIndex {
   // shapes) are always given.
   void Candidates(const CDoublePoint& point, std::vector<int>& members) const;
 
-  // For tests: with the check on, each answer of the index is checked
-  // against the walk of every member (FindDropTarget reports the outcome).
-  static void SetCheckedAgainstWalk(bool checked);
-  static bool CheckedAgainstWalk();
-  static void NoteCheckedAnswer(bool agreed);
-  static long CheckedAnswers();
-  static long MismatchedAnswers();
-  static void ResetCheckCounts();
+  // With the check against the walk on (for tests), each answer of the
+  // index is checked against the walk of every member (FindDropTarget
+  // reports the outcome).
 
  private:
   struct Area {

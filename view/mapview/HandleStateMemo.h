@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "core/CPageContext.h"
+#include "core/CheckedAgainstWalk.h"
 #include "core/PageEditStamp.h"
 
 class CMapObject;
 
-class CHandleStateMemo {
+class CHandleStateMemo : public CCheckedAgainstWalk<CHandleStateMemo> {
  public:
   // Whether a repaint of object by a selection change found the handle
   // state of object and of everything below it current, with no edit of
@@ -33,31 +34,16 @@ class CHandleStateMemo {
   // same conditions; nothing when they do not hold.
   void Note(const CMapObject* object, const CPageContext* context);
 
-  // For tests: with the check on, a repaint the memo would spare is made
-  // in full, and whether it left every handle extent below the object as
-  // it found it is counted (the view's InvalidateHandles reports it).
-  static void SetCheckedAgainstWalk(bool checked) { s_Checked = checked; }
-  static bool CheckedAgainstWalk() { return s_Checked; }
-  static void NoteCheckedAnswer(bool agreed) {
-    ++s_Answers;
-    if (!agreed) ++s_Mismatches;
-  }
-  static long CheckedAnswers() { return s_Answers; }
-  static long MismatchedAnswers() { return s_Mismatches; }
-  static void ResetCheckCounts() {
-    s_Answers = 0;
-    s_Mismatches = 0;
-  }
+  // With the check against the walk on (for tests), a repaint the memo
+  // would spare is made in full, and whether it left every handle extent
+  // below the object as it found it is counted (the view's
+  // InvalidateHandles reports it).
 
  private:
   static bool Usable(const CPageContext* context);
   static std::size_t SlotOf(const CMapObject* object, std::size_t room);
   static std::size_t Next(std::size_t i, std::size_t room) { return i + 1 == room ? 0 : i + 1; }
   void Grow();
-
-  static inline bool s_Checked = false;
-  static inline long s_Answers = 0;
-  static inline long s_Mismatches = 0;
 
   std::uint64_t m_Stamp = 0;
   // An open-addressed set of the objects noted at m_Stamp.

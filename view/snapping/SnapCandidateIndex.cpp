@@ -29,10 +29,6 @@ namespace {
 const CPlexarView* g_pView = nullptr;
 CSnapCandidateIndex* g_pIndex = nullptr;
 
-bool g_Checked = false;
-long g_CheckedAnswers = 0;
-long g_MismatchedAnswers = 0;
-
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kGuideLine = 4;
 
@@ -515,24 +511,12 @@ const CSnapCandidateIndex* CSnapCandidateIndex::For(const CPlexarView* view, CMa
     return run;
   }
   // A lone snap outside a drag costs a walk, where a build would cost more.
-  if (run == nullptr && !dragging && !g_Checked) return nullptr;
+  if (run == nullptr && !dragging && !CheckedAgainstWalk()) return nullptr;
   CSnapCandidateIndex& kept = KeptIndex();
   if (!kept.IsBuiltFor(root, offers) || kept.m_Stamp != CPageEditStamp::Current()) kept.Build(root, offers);
   return &kept;
 }
 
-void CSnapCandidateIndex::SetCheckedAgainstWalk(bool checked) { g_Checked = checked; }
-bool CSnapCandidateIndex::CheckedAgainstWalk() { return g_Checked; }
-void CSnapCandidateIndex::NoteCheckedAnswer(bool agreed) {
-  ++g_CheckedAnswers;
-  if (!agreed) ++g_MismatchedAnswers;
-}
-long CSnapCandidateIndex::CheckedAnswers() { return g_CheckedAnswers; }
-long CSnapCandidateIndex::MismatchedAnswers() { return g_MismatchedAnswers; }
-void CSnapCandidateIndex::ResetCheckCounts() {
-  g_CheckedAnswers = 0;
-  g_MismatchedAnswers = 0;
-}
 
 CSnapCandidateScope::CSnapCandidateScope(const CPlexarView& view) : m_pPreviousView(g_pView), m_pPrevious(g_pIndex) {
   g_pView = &view;

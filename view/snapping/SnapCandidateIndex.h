@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "core/CDoublePoint.h"
+#include "core/CheckedAgainstWalk.h"
 
 class CMapObject;
 class CPlexarView;
 
-class CSnapCandidateIndex {
+class CSnapCandidateIndex : public CCheckedAgainstWalk<CSnapCandidateIndex> {
  public:
   // Which points SnapPoint offers of a root member; an index holds for one
   // set of offers.
@@ -77,15 +78,10 @@ class CSnapCandidateIndex {
   static const CSnapCandidateIndex* For(const CPlexarView* view, CMapObject* root, const Offers& offers,
                                         bool dragging);
 
-  // For tests: with the check on, the kept index answers every snap, built
-  // whenever it is not current, and each answer is checked against the
-  // walk of every member (SnapPoint reports the outcome).
-  static void SetCheckedAgainstWalk(bool checked);
-  static bool CheckedAgainstWalk();
-  static void NoteCheckedAnswer(bool agreed);
-  static long CheckedAnswers();
-  static long MismatchedAnswers();
-  static void ResetCheckCounts();
+  // With the check against the walk on (for tests), the kept index answers
+  // every snap, built whenever it is not current, and each answer is
+  // checked against the walk of every member (SnapPoint reports the
+  // outcome).
 
  private:
   friend class CSnapCandidateScope;
