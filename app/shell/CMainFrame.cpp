@@ -759,8 +759,10 @@ LRESULT CMainFrame::OnWinIniChange(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-void CMainFrame::ShowStartZoom() {
+void CMainFrame::ShowBoxesAsAtStart() {
   if (m_pZoomCombo != nullptr && m_pZoomCombo->GetSafeHwnd() != nullptr) m_pZoomCombo->SetCurSel(kStartZoomEntry);
+  if (m_pFontNameCombo != nullptr && m_pFontNameCombo->GetSafeHwnd() != nullptr) m_pFontNameCombo->SetCurSel(-1);
+  if (m_pFontSizeCombo != nullptr && m_pFontSizeCombo->GetSafeHwnd() != nullptr) m_pFontSizeCombo->SetCurSel(-1);
 }
 
 void CMainFrame::OnUpdateFrameCombos(CCmdUI* cmdUI) {

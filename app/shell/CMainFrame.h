@@ -143,8 +143,9 @@ class CMainFrame : public CMDIFrameWnd {
   CFontCombo* m_pFontNameCombo = nullptr;
   CComboEx* m_pFontSizeCombo = nullptr;
   CComboEx* m_pZoomCombo = nullptr;
-  // Puts the zoom box back to the entry it shows before any map is open.
-  void ShowStartZoom();
+  // Puts the zoom box back to the entry it shows before any map is open,
+  // and leaves the font boxes empty as they are then.
+  void ShowBoxesAsAtStart();
   CLibraryBar m_wndLibraryBar;
 
   // The font-name combo filled from the application's printer, or from the

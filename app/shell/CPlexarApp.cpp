@@ -92,9 +92,9 @@ void CPlexarApp::UnregisterDocument(CPlexarDoc* document) {
   m_StartupDocumentMark = FALSE;
   auto found = std::find(m_OpenDocuments.begin(), m_OpenDocuments.end(), document);
   if (found != m_OpenDocuments.end()) m_OpenDocuments.erase(found);
-  // With the last map gone its zoom would read as the zoom of nothing.
+  // With the last map gone its zoom and font would read as those of nothing.
   if (m_OpenDocuments.empty())
-    if (CMainFrame* frame = GetMainFrame()) frame->ShowStartZoom();
+    if (CMainFrame* frame = GetMainFrame()) frame->ShowBoxesAsAtStart();
 }
 
 CDocument* CPlexarApp::GetDocument(int index) {

@@ -712,9 +712,9 @@ TEST_F(NewUserPath, AZoomTypedIntoTheZoomBoxAppliesOnReturn) {
   EXPECT_EQ(GetFocus(), Window());
 }
 
-// Once the last map is closed the zoom box no longer shows that map's zoom:
-// it shows what it showed before any map was open.
-TEST_F(NewUserPath, ClosingTheLastMapPutsTheZoomBoxBackAsTheProgramStarted) {
+// Once the last map is closed the zoom and font boxes no longer show that
+// map's zoom and font: they show what they showed before any map was open.
+TEST_F(NewUserPath, ClosingTheLastMapPutsTheZoomAndFontBoxesBackAsTheProgramStarted) {
   ASSERT_NO_FATAL_FAILURE(Start());
   CComboEx* combo = m_frame->m_pZoomCombo;
   ASSERT_NE(combo, nullptr);
@@ -726,12 +726,24 @@ TEST_F(NewUserPath, ClosingTheLastMapPutsTheZoomBoxBackAsTheProgramStarted) {
   CString shown;
   combo->GetCurText(shown);
   ASSERT_EQ(shown, CString("1%"));
+  m_view->UpdateFontCombos();
+  m_driver.Pump();
+  CString face;
+  CString size;
+  m_frame->m_pFontNameCombo->GetCurText(face);
+  m_frame->m_pFontSizeCombo->GetCurText(size);
+  ASSERT_FALSE(face.IsEmpty());
+  ASSERT_FALSE(size.IsEmpty());
   m_document->SetModifiedFlag(FALSE);
   m_frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
   m_driver.Pump();
   ASSERT_TRUE(m_app->GetOpenDocuments().empty());
   combo->GetCurText(shown);
   EXPECT_EQ(shown, atStart);
+  m_frame->m_pFontNameCombo->GetCurText(face);
+  m_frame->m_pFontSizeCombo->GetCurText(size);
+  EXPECT_TRUE(face.IsEmpty()) << static_cast<const char*>(face);
+  EXPECT_TRUE(size.IsEmpty()) << static_cast<const char*>(size);
   m_document = nullptr;
   m_view = nullptr;
 }
