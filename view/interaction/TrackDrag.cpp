@@ -83,14 +83,17 @@ bool Qualifies(const CMapObject* dragged, const CMapObject* candidate, bool ctrl
   return ctrl && dragged->IsAttached() && IsTopic(candidate);
 }
 
-// The last member of the root under the point that takes no part in the
-// drag, as every member answers.
+// Whether a member of the root takes a drop at the point: it is under it
+// and takes no part in the drag.
+bool TakesDrop(CMapObject* object, const CDoublePoint& point) {
+  return object != nullptr && object->m_DragPart == -1 && object->HitTestBounds(&point, 3) != nullptr;
+}
+
+// The last member of the root that takes a drop at the point, as every
+// member answers.
 CMapObject* TopmostHit(CGroupObject* root, const CDoublePoint& point) {
-  for (int i = (root != nullptr ? root->GetMemberCount() : 0) - 1; i >= 0; --i) {
-    CMapObject* object = root->GetMember(i);
-    if (object == nullptr || object->m_DragPart != -1) continue;
-    if (object->HitTestBounds(&point, 3) != nullptr) return object;
-  }
+  for (int i = (root != nullptr ? root->GetMemberCount() : 0) - 1; i >= 0; --i)
+    if (CMapObject* object = root->GetMember(i); TakesDrop(object, point)) return object;
   return nullptr;
 }
 
@@ -98,11 +101,8 @@ CMapObject* TopmostHit(CGroupObject* root, const CDoublePoint& point) {
 CMapObject* TopmostHit(const CDropCandidateIndex& index, CGroupObject& root, const CDoublePoint& point) {
   static thread_local std::vector<int> members;
   index.Candidates(point, members);
-  for (const int i : members) {
-    CMapObject* object = root.GetMember(i);
-    if (object == nullptr || object->m_DragPart != -1) continue;
-    if (object->HitTestBounds(&point, 3) != nullptr) return object;
-  }
+  for (const int i : members)
+    if (CMapObject* object = root.GetMember(i); TakesDrop(object, point)) return object;
   return nullptr;
 }
 
